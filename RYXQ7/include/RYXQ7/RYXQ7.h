@@ -1,0 +1,454 @@
+/*
+ * RYXQ7.h - a small 2D graphics library: one window, CPU-side RGBA images written directly,
+ * instances of them drawn in depth order every frame, input hooks, PNG and XPMQ7 loading, and
+ * text in a built-in bitmap font.
+ *
+ * Conventions that hold for every function below:
+ * - A failing call sets ryx_errno and returns false, NULL or -1. A successful call leaves
+ *   ryx_errno alone: the library never clears it. ryx_strerror gives each number's message.
+ * - Arguments are not checked for NULL; handles, images and instances must be live.
+ * - Colours passed as one value are 0xRRGGBBAA (red in the most significant byte). In every pixel
+ *   buffer a pixel is the four bytes R, G, B, A, rows top to bottom, no gaps.
+ * - Everything runs on the thread that called ryx_init. Hooks run inside the event poll at the
+ *   end of each frame of ryx_loop and may call any function here except ryx_terminate.
+ *
+ * This header is C (C11) and C++ alike and depends on nothing but the C standard headers below.
+ */
+#ifndef RYXQ7_H
+#define RYXQ7_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "RYXQ7_Input.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ------------------------------------------------------------------------------------------ */
+/* Errors and settings                                                                         */
+/* ------------------------------------------------------------------------------------------ */
+
+/* Error numbers, stored in ryx_errno by a failing call. */
+typedef enum ryx_errno {
+    RYX_OK = 0,         /* no error has happened yet */
+    RYX_EBADEXT = 1,    /* the path of an XPMQ7 file does not contain ".xpmq7" */
+    RYX_EOPEN = 2,      /* a file could not be opened */
+    RYX_EBADPNG = 3,    /* a PNG file could not be decoded (a missing file included) */
+    RYX_EBADXPM = 4,    /* an XPMQ7 file is malformed */
+    RYX_EPOS = 5,       /* a position lies outside a texture or image */
+    RYX_EDIM = 6,       /* a width or height is 0, above 32767 or larger than its target */
+    RYX_EIMAGE = 7,     /* the frame loop met a null image in its image list */
+    RYX_EVERTEX = 8,    /* the vertex shader did not compile */
+    RYX_EFRAGMENT = 9,  /* the fragment shader did not compile */
+    RYX_ESHADERS = 10,  /* the shader program could not be created or linked */
+    RYX_ENOMEM = 11,    /* an allocation failed */
+    RYX_EGLAD = 12,     /* OpenGL 3.3 core entry points could not be loaded */
+    RYX_EGLFW = 13,     /* GLFW could not be initialised */
+    RYX_EWINDOW = 14,   /* the window could not be created */
+    RYX_ETOOBIG = 15,   /* a string is longer than 512 bytes */
+} ryx_errno_t;
+
+/* Window settings, indices of ryx_settings; see ryx_set_setting. */
+typedef enum ryx_settings {
+    RYX_STRETCH = 0,    /* non-zero: the drawing keeps the size given to ryx_init and stretches */
+    RYX_FULLSCREEN = 1, /* non-zero: full screen on the primary monitor */
+    RYX_MAXIMIZED = 2,  /* start maximised */
+    RYX_DECORATED = 3,  /* window decorations (title bar, borders); 1 by default */
+    RYX_HEADLESS = 4,   /* non-zero: the window is created invisible */
+} ryx_settings_t;
+
+/*
+ * The last error set by a failing call; RYX_OK at start. Never cleared by the library: to test
+ * one call, set it to RYX_OK first.
+ */
+extern ryx_errno_t ryx_errno;
+
+/* The settings table, indexed by ryx_settings_t; {0, 0, 0, 1, 0} at start. Write it only with
+ * ryx_set_setting. */
+extern int32_t ryx_settings[5];
+
+/*
+ * The fixed English message of an error number, e.g. "Failed to allocate memory".
+ * A number outside RYX_OK to RYX_ETOOBIG gives "Unknown error".
+ * Lifetime: a static string; never free it.
+ */
+const char* ryx_strerror(ryx_errno_t val);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Records                                                                                     */
+/* ------------------------------------------------------------------------------------------ */
+
+/* One placement of an image in the window. */
+typedef struct ryx_instance {
+    int32_t x;    /* top-left corner in window pixels, from the window's top-left */
+    int32_t y;    /* y grows downwards */
+    int32_t z;    /* depth, larger in front; change it with ryx_set_instance_depth */
+    bool enabled; /* drawn only while true; the caller may write it, and x and y, directly */
+} ryx_instance_t;
+
+/* A CPU-side RGBA pixel buffer, uploaded to its texture every frame. */
+typedef struct ryx_image {
+    const uint32_t width;      /* pixels per row, 1 to 32767; only the library changes it */
+    const uint32_t height;     /* rows, 1 to 32767 */
+    uint8_t* pixels;           /* width * height * 4 bytes: R, G, B, A, rows top to bottom */
+    ryx_instance_t* instances; /* count entries; the array moves when an instance is added */
+    int32_t count;             /* number of instances */
+    bool enabled;              /* while false no instance of the image is drawn */
+    void* context;             /* the library's private part */
+} ryx_image_t;
+
+/* The window handle of ryx_init. */
+typedef struct ryx {
+    void* window;      /* the GLFW window (GLFWwindow*) */
+    void* context;     /* the library's private state */
+    int32_t width;     /* window size in screen coordinates, refreshed every frame */
+    int32_t height;
+    double delta_time; /* seconds between the starts of the previous and the current frame */
+} ryx_t;
+
+/* One key event, handed to the key hook by value; every field exactly as GLFW reported it. */
+typedef struct ryx_key_data {
+    keys_t key;              /* GLFW key code (also codes without an enumerator, and -1) */
+    action_t action;         /* RYX_PRESS, RYX_REPEAT or RYX_RELEASE */
+    int32_t os_key;          /* the platform's scancode */
+    modifier_key_t modifier; /* bit set of modifier_key_t */
+} ryx_key_data_t;
+
+/*
+ * A decoded picture on the CPU side: no GL texture, never drawn by itself. Owned by the caller,
+ * freed with ryx_delete_texture (PNG) or ryx_delete_xpmq7 (XPMQ7).
+ */
+typedef struct ryx_texture {
+    uint32_t width;
+    uint32_t height;
+    uint8_t bytes_per_pixel; /* 4 for every texture the library makes */
+    uint8_t* pixels;         /* width * height * bytes_per_pixel bytes, R, G, B, A */
+} ryx_texture_t;
+
+/* An XPMQ7 file as loaded. Pass &xpm->texture to the texture functions. */
+typedef struct ryx_xpm {
+    ryx_texture_t texture;
+    int32_t color_count; /* from the values line */
+    int32_t cpp;         /* characters per pixel key */
+    char mode;           /* 'c' (colour) or 'm' (grey) */
+} ryx_xpm_t;
+
+/* The built-in font: 95 cells of 12 x 20 pixels, codes 32 to 126, white ink in alpha. */
+typedef struct ryx_font_atlas {
+    uint32_t width;           /* 1140 */
+    uint32_t height;          /* 20 */
+    uint32_t bytes_per_pixel; /* 4 */
+    uint8_t pixels[1140 * 20 * 4];
+} ryx_font_atlas_t;
+
+/* A mouse cursor (a GLFWcursor). Valid until ryx_terminate; never freed by the caller. */
+typedef struct ryx_cursor ryx_cursor_t;
+
+/* Hook types. The caller's param always comes last and is handed back unchanged. */
+typedef void (*ryx_key_func)(ryx_key_data_t keydata, void* param);
+typedef void (*ryx_scroll_func)(double xdelta, double ydelta, void* param);
+typedef void (*ryx_mouse_func)(mouse_button_t button, action_t action, modifier_key_t mods,
+                               void* param);
+typedef void (*ryx_cursor_func)(double xpos, double ypos, void* param);
+typedef void (*ryx_resize_func)(int32_t width, int32_t height, void* param);
+typedef void (*ryx_close_func)(void* param);
+typedef void (*ryx_loop_func)(void* param);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Context and loop                                                                            */
+/* ------------------------------------------------------------------------------------------ */
+
+/*
+ * Opens the one window (width x height screen coordinates, resizable if resize) with an
+ * OpenGL 3.3 core context, as the settings table says (see ryx_set_setting).
+ *
+ * Returns the handle, or NULL on failure.
+ * Errors:    RYX_EGLFW     GLFW could not start.
+ *            RYX_ENOMEM    an allocation failed.
+ *            RYX_EWINDOW   the window could not be made (also for a width or height below 1).
+ *            RYX_EGLAD     no OpenGL 3.3 core entry points.
+ *            RYX_EVERTEX, RYX_EFRAGMENT, RYX_ESHADERS   a built-in shader failed; its info log is
+ *                          written to standard error.
+ * Ownership: the library's. End it with ryx_terminate once ryx_loop has returned.
+ */
+ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize);
+
+/* Asks the frame loop to stop: the frame under way is completed, then ryx_loop returns. */
+void ryx_close_window(ryx_t* ryx);
+
+/*
+ * Ends GLFW and frees the handle with every image, instance and loop hook made for it. Every
+ * pointer obtained for the handle is invalid afterwards. Never call it from a hook.
+ */
+void ryx_terminate(ryx_t* ryx);
+
+/*
+ * Stores value in ryx_settings[setting]. RYX_FULLSCREEN, RYX_MAXIMIZED, RYX_DECORATED and
+ * RYX_HEADLESS act at the next ryx_init; RYX_STRETCH from the next frame. A setting outside
+ * RYX_STRETCH to RYX_HEADLESS is ignored.
+ */
+void ryx_set_setting(ryx_settings_t setting, int32_t value);
+
+/*
+ * Runs frames until the window is asked to close: clear, projection, loop hooks, depth sort,
+ * upload of every image, drawing of every enabled instance, swap, event poll (where the input
+ * and window hooks run). Returns at once if the window is already closing.
+ * Errors:    RYX_EIMAGE   a null image in the image list (that frame draws nothing; the loop goes on).
+ */
+void ryx_loop(ryx_t* ryx);
+
+/*
+ * Adds a function run once per frame, after the projection and before drawing, in order of
+ * registration. func must not be NULL. Hooks are removed only by ryx_terminate.
+ *
+ * Returns true, or false on failure.
+ * Errors:    RYX_ENOMEM   an allocation failed; nothing was added.
+ */
+bool ryx_loop_hook(ryx_t* ryx, ryx_loop_func func, void* param);
+
+/* Seconds since ryx_init started GLFW. */
+double ryx_get_time(void);
+
+/* Brings the window to the front and gives it the input focus. */
+void ryx_focus(ryx_t* ryx);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Images and instances                                                                        */
+/* ------------------------------------------------------------------------------------------ */
+
+/*
+ * Creates a blank image (every pixel 0x00000000, transparent black) of width x height pixels and
+ * registers it with the window. It has no instance yet: see ryx_image_to_window.
+ *
+ * Returns the image, or NULL on failure.
+ * Errors:    RYX_EDIM   width or height is 0 or above 32767.
+ *            RYX_ENOMEM an allocation failed; nothing was registered or leaked.
+ * Ownership: the library's. Free it with ryx_delete_image, or leave it to ryx_terminate.
+ * Lifetime:  image->pixels is valid until ryx_resize_image or ryx_delete_image on this image.
+ */
+ryx_image_t* ryx_new_image(ryx_t* ryx, uint32_t width, uint32_t height);
+
+/*
+ * Deletes the image with its instances, pixels and texture. An image not made for this window
+ * loses only its render-queue entries here. Every pointer into the image is invalid afterwards.
+ */
+void ryx_delete_image(ryx_t* ryx, ryx_image_t* image);
+
+/*
+ * Gives the image a new size. The bytes are kept in place, not scaled (rows wrap at the new
+ * width); bytes added by growth are zero. Instances keep their positions and depths.
+ *
+ * Returns true (also when the size is unchanged), or false on failure.
+ * Errors:    RYX_EDIM   width or height is 0 or above 32767; the image is unchanged.
+ *            RYX_ENOMEM the new buffer could not be allocated; the image is unchanged.
+ * Lifetime:  image->pixels may move.
+ */
+bool ryx_resize_image(ryx_image_t* image, uint32_t width, uint32_t height);
+
+/*
+ * Stores colour (0xRRGGBBAA) at pixel (x, y) as the bytes R, G, B, A.
+ * A point outside the image is ignored. This is the inner loop of full-frame writers: one
+ * compare and one store, nothing else.
+ */
+void ryx_put_pixel(ryx_image_t* image, uint32_t x, uint32_t y, uint32_t colour);
+
+/*
+ * Stores colour (0xRRGGBBAA) as the bytes R, G, B, A at pixel.
+ * No checks: pixel must point at four writable bytes, which is the caller's to guarantee.
+ */
+void ryx_draw_pixel(uint8_t* pixel, uint32_t colour);
+
+/*
+ * Places the image in the window with its top-left corner at (x, y). The new instance is
+ * enabled and lies in front of every instance made before it.
+ *
+ * Returns the instance's index in image->instances (valid for the image's life), or -1.
+ * Errors:    RYX_ENOMEM an allocation failed.
+ * Lifetime:  pointers into image->instances are valid until the next instance of this image.
+ */
+int32_t ryx_image_to_window(ryx_t* ryx, ryx_image_t* image, int32_t x, int32_t y);
+
+/* Sets the instance's depth (larger in front); the next frame draws in the new order. */
+void ryx_set_instance_depth(ryx_instance_t* instance, int32_t zdepth);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Window                                                                                      */
+/* ------------------------------------------------------------------------------------------ */
+
+/* Runs func(param) when the user asks to close the window; ryx_loop then returns. func must
+ * not be NULL. ryx_close_window does not run it. Replaces the earlier close hook. */
+void ryx_close_hook(ryx_t* ryx, ryx_close_func func, void* param);
+
+/* Runs func(width, height, param) when the window changes size; NULL silences it. Replaces the
+ * earlier resize hook. */
+void ryx_resize_hook(ryx_t* ryx, ryx_resize_func func, void* param);
+
+/* Sets the window icon from a 4-byte-per-pixel texture, copied at once: the texture may be
+ * deleted right after. */
+void ryx_set_icon(ryx_t* ryx, ryx_texture_t* image);
+
+/* Moves the top-left corner of the window's content area to (x, y) in screen coordinates. */
+void ryx_set_window_pos(ryx_t* ryx, int32_t x, int32_t y);
+
+/* Reads the position of the window's content area into *x and *y. */
+void ryx_get_window_pos(ryx_t* ryx, int32_t* x, int32_t* y);
+
+/* Stores width and height in ryx->width and ryx->height at once and asks for that size. */
+void ryx_set_window_size(ryx_t* ryx, int32_t new_width, int32_t new_height);
+
+/* Limits the window's size; -1 for any value leaves that limit off. */
+void ryx_set_window_limit(ryx_t* ryx, int32_t min_w, int32_t min_h, int32_t max_w, int32_t max_h);
+
+/* Sets the window title. */
+void ryx_set_window_title(ryx_t* ryx, const char* title);
+
+/*
+ * The size of the current video mode of monitor index (0 is the primary one) into *width and
+ * *height; 0 and 0 for a bad index, no monitor, or before ryx_init.
+ */
+void ryx_get_monitor_size(int32_t index, int32_t* width, int32_t* height);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Keyboard                                                                                    */
+/* ------------------------------------------------------------------------------------------ */
+
+/* Forwards every key event of the window to func(keydata, param), unchanged and unfiltered.
+ * func must not be NULL. Replaces the earlier key hook. */
+void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param);
+
+/* True while key is held down (repeats included). */
+bool ryx_is_key_down(ryx_t* ryx, keys_t key);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Mouse and cursor                                                                            */
+/* ------------------------------------------------------------------------------------------ */
+
+/* Forwards scroll offsets (y for an ordinary wheel). func must not be NULL. */
+void ryx_scroll_hook(ryx_t* ryx, ryx_scroll_func func, void* param);
+
+/* Forwards every press and release of every mouse button. func must not be NULL. */
+void ryx_mouse_hook(ryx_t* ryx, ryx_mouse_func func, void* param);
+
+/* Forwards cursor positions relative to the content area, with fractions. func must not be
+ * NULL. */
+void ryx_cursor_hook(ryx_t* ryx, ryx_cursor_func func, void* param);
+
+/* True while the button is held. A click between two polls is seen by the hook only. */
+bool ryx_is_mouse_down(ryx_t* ryx, mouse_button_t key);
+
+/* Moves the cursor to (x, y) relative to the content area. */
+void ryx_set_mouse_pos(ryx_t* ryx, int32_t x, int32_t y);
+
+/* The cursor position relative to the content area, each truncated toward zero. */
+void ryx_get_mouse_pos(ryx_t* ryx, int32_t* x, int32_t* y);
+
+/*
+ * A standard cursor shape.
+ * Returns the cursor, or NULL.   Errors: RYX_ENOMEM  GLFW made no cursor (a bad shape included).
+ * Ownership: the library's; valid until ryx_terminate.
+ */
+ryx_cursor_t* ryx_create_std_cursor(cursor_shape_t ctype);
+
+/*
+ * A cursor from a 4-byte-per-pixel texture, hot spot at its top-left pixel. The pixels are
+ * copied: the texture may be deleted right after.
+ * Returns the cursor, or NULL.   Errors: RYX_ENOMEM  GLFW made no cursor.
+ * Ownership: the library's; valid until ryx_terminate.
+ */
+ryx_cursor_t* ryx_create_cursor(ryx_texture_t* texture);
+
+/* Shows cursor over the window; NULL gives back the default arrow. */
+void ryx_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor);
+
+/* RYX_CURSOR_NORMAL, RYX_CURSOR_HIDDEN or RYX_CURSOR_DISABLED. */
+void ryx_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Textures: PNG and XPMQ7                                                                     */
+/* ------------------------------------------------------------------------------------------ */
+
+/*
+ * Decodes a PNG file into an RGBA texture.
+ * Returns the texture, or NULL. On a decoding failure one line "RYXQ7: LodePNG: <reason>" is
+ * written to standard error.
+ * Errors:    RYX_EBADPNG  the file is missing, unreadable or not a valid PNG.
+ *            RYX_ENOMEM   an allocation failed.
+ * Ownership: the caller's; free it with ryx_delete_texture. It does not need a window.
+ */
+ryx_texture_t* ryx_load_png(const char* path);
+
+/* Frees a texture of ryx_load_png (pixels, then record). Not for XPMQ7 textures. */
+void ryx_delete_texture(ryx_texture_t* texture);
+
+/*
+ * A new image holding a copy of the whole texture, not yet placed in the window.
+ * Returns the image, or NULL.
+ * Errors:    RYX_ENOMEM   the image could not be made (also for a side above 32767).
+ * Ownership: the library's, as for ryx_new_image.
+ */
+ryx_image_t* ryx_texture_to_image(ryx_t* ryx, ryx_texture_t* texture);
+
+/*
+ * A new image holding the area of the texture at xy = {x, y} of size wh = {width, height}.
+ * Returns the image, or NULL.
+ * Errors:    RYX_EDIM     the size is larger than the texture.
+ *            RYX_EPOS     the position lies beyond the texture, or the area reaches past its edge.
+ *            RYX_ENOMEM   the image could not be made (also for a width or height of 0).
+ * Ownership: the library's, as for ryx_new_image.
+ */
+ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, ryx_texture_t* texture, uint32_t xy[2],
+                                       uint32_t wh[2]);
+
+/*
+ * Copies the texture's bytes into the image with its top-left corner at (x, y); alpha is copied,
+ * not blended.
+ * Returns true, or false on failure (the image is then unchanged).
+ * Errors:    RYX_EDIM     the texture is larger than the image.
+ *            RYX_EPOS     the position lies beyond the image, or the texture reaches past its edge.
+ */
+bool ryx_draw_texture(ryx_image_t* image, ryx_texture_t* texture, uint32_t x, uint32_t y);
+
+/*
+ * Loads an XPMQ7 file (see the README for the format).
+ * Returns the record, or NULL; a failed load leaves nothing allocated and no file open.
+ * Errors:    RYX_EBADEXT  the path does not contain ".xpmq7" (case-sensitive).
+ *            RYX_EOPEN    the file cannot be opened.
+ *            RYX_ENOMEM   the record could not be allocated.
+ *            RYX_EBADXPM  the file is malformed, or its pixels could not be allocated.
+ * Ownership: the caller's; free it with ryx_delete_xpmq7. It does not need a window.
+ * Not reentrant: loads must not overlap.
+ */
+ryx_xpm_t* ryx_load_xpmq7(const char* path);
+
+/* Frees an XPMQ7 record with its pixels. */
+void ryx_delete_xpmq7(ryx_xpm_t* xpm);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Text                                                                                        */
+/* ------------------------------------------------------------------------------------------ */
+
+/* The built-in font atlas. Lifetime: static, read-only. */
+const ryx_font_atlas_t* ryx_get_font(void);
+
+/* The x offset of ch's cell in the atlas, or -1 when ch has no glyph (not 32 to 126). */
+int32_t ryx_get_texoffset(char ch);
+
+/*
+ * Draws str (10 x 20 pixels a byte, no line breaks; bytes without a glyph stay transparent) into
+ * a new image of 10 * strlen(str) x 20 pixels and places it at (x, y).
+ * Returns the image, or NULL.
+ * Errors:    RYX_ETOOBIG  str is longer than 512 bytes.
+ *            RYX_EDIM     str is empty.
+ *            RYX_ENOMEM   an allocation failed; no image is left behind.
+ * Ownership: the library's; delete it with ryx_delete_image to replace the text.
+ */
+ryx_image_t* ryx_put_string(ryx_t* ryx, const char* str, int32_t x, int32_t y);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RYXQ7_H */

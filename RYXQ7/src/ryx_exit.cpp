@@ -1,0 +1,31 @@
+// ryx_exit.cpp - ending: closing the window and freeing everything the handle owns.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+// No GL call here: the textures went with the context when GLFW ended.
+static void ryx_free_image(void* content)
+{
+    auto* image = static_cast<ryx_image_t*>(content);
+    ryx_freen(4, image->context, image->pixels, image->instances, image);
+}
+
+void ryx_close_window(ryx_t* ryx)
+{
+    glfwSetWindowShouldClose(static_cast<GLFWwindow*>(ryx->window), GLFW_TRUE);
+}
+
+void ryx_terminate(ryx_t* ryx)
+{
+    ryx_context_t* ctx = ryx_ctx(ryx);
+    // Ending GLFW destroys the window, its context and with it every GL object at once.
+    glfwTerminate();
+    if (ctx) {
+        ryx_lstclear(&ctx->loop_hooks, std::free);
+        ryx_lstclear(&ctx->draw_queue, std::free);
+        ryx_lstclear(&ctx->image_list, ryx_free_image);
+    }
+    ryx_freen(2, ctx, ryx);
+}

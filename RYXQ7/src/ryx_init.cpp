@@ -1,0 +1,193 @@
+// ryx_init.cpp - opening the window: GLFW, the GL 3.3 core context, the two shaders, the batch's
+// vertex layout and the sixteen samplers. Also the process globals and the settings.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+
+#include <glad/glad.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+ryx_errno_t ryx_errno = RYX_OK;
+int32_t ryx_settings[5] = {0, 0, 0, 1, 0};
+bool sort_queue = false;
+
+static_assert(sizeof(ryx_vertex_t) == 24, "the vertex buffer's stride is 24 bytes");
+static_assert(offsetof(ryx_vertex_t, u) == 12 && offsetof(ryx_vertex_t, tex) == 20,
+              "attribute offsets of the vertex layout");
+static_assert(sizeof(ryx_key_data_t) == 16, "four 32-bit fields");
+static_assert(sizeof(keys_t) == 4 && sizeof(action_t) == 4 && sizeof(modifier_key_t) == 4 &&
+                  sizeof(mouse_button_t) == 4 && sizeof(ryx_errno_t) == 4,
+              "the enumerations are 32 bits wide");
+static_assert(offsetof(ryx_t, width) == 2 * sizeof(void*) &&
+                  offsetof(ryx_t, delta_time) == 2 * sizeof(void*) + 8,
+              "ryx_t: window, context, width, height, delta_time");
+static_assert(offsetof(ryx_image_t, pixels) == 8 && offsetof(ryx_image_t, count) == 24 &&
+                  offsetof(ryx_image_t, enabled) == 28 && offsetof(ryx_image_t, context) == 32,
+              "ryx_image_t: width, height, pixels, instances, count, enabled, context");
+static_assert(sizeof(ryx_instance_t) == 16 && offsetof(ryx_instance_t, enabled) == 12,
+              "ryx_instance_t: x, y, z, enabled");
+static_assert(offsetof(ryx_context_t, loop_hooks) == 24 && offsetof(ryx_context_t, on_scroll) == 48 &&
+                  offsetof(ryx_context_t, on_close) == 48 + 5 * 16 &&
+                  offsetof(ryx_context_t, depth_count) == 48 + 6 * 16,
+              "ryx_context_t keeps its field order");
+static_assert(offsetof(ryx_loop_hook_t, func) == sizeof(void*) &&
+                  offsetof(ryx_draw_item_t, instance) == sizeof(void*),
+              "loop hook: param, func; draw item: image, instance");
+static_assert(offsetof(ryx_texture_t, pixels) == 16 && offsetof(ryx_xpm_t, color_count) == 24,
+              "ryx_texture_t: width, height, bytes_per_pixel, pixels");
+
+static void framebuffer_callback(GLFWwindow* window, int width, int height)
+{
+    (void)window;
+    glViewport(0, 0, width, height);
+}
+
+static GLuint ryx_compile_shader(const char* source, GLenum type)
+{
+    char log[512] = {0};
+    if (!source)
+        return 0;
+    const GLuint shader = glCreateShader(type);
+    if (!shader)
+        return 0;
+    const auto length = static_cast<GLint>(std::strlen(source));
+    glShaderSource(shader, 1, &source, &length);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled)
+        return shader;
+    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+    std::fprintf(stderr, "%s", log);
+    glDeleteShader(shader);
+    return 0;
+}
+
+static bool ryx_init_render(ryx_t* ryx)
+{
+    auto* window = static_cast<GLFWwindow*>(ryx->window);
+    ryx_context_t* ctx = ryx_ctx(ryx);
+
+    glfwMakeContextCurrent(window);
+    glfwSetFramebufferSizeCallback(window, framebuffer_callback);
+    glfwSetWindowUserPointer(window, ryx);
+    // Each swap waits for one retrace: this is what paces the frame loop.
+    glfwSwapInterval(1);
+    if (!gladLoadGLLoader(reinterpret_cast<GLADloadproc>(glfwGetProcAddress)))
+        return ryx_error(RYX_EGLAD);
+
+    const GLuint vshader = ryx_compile_shader(vert_shader, GL_VERTEX_SHADER);
+    if (!vshader)
+        return ryx_error(RYX_EVERTEX);
+    const GLuint fshader = ryx_compile_shader(frag_shader, GL_FRAGMENT_SHADER);
+    if (!fshader)
+        return ryx_error(RYX_EFRAGMENT);
+    ctx->program = glCreateProgram();
+    if (!ctx->program)
+        return ryx_error(RYX_ESHADERS);
+    glAttachShader(ctx->program, vshader);
+    glAttachShader(ctx->program, fshader);
+    glLinkProgram(ctx->program);
+
+    GLint linked = GL_FALSE;
+    glGetProgramiv(ctx->program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[512] = {0};
+        glGetProgramInfoLog(ctx->program, sizeof(log), nullptr, log);
+        std::fprintf(stderr, "%s", log);
+        return ryx_error(RYX_ESHADERS);
+    }
+    // Still attached to the linked program, which keeps them alive as long as it needs them.
+    glDeleteShader(vshader);
+    glDeleteShader(fshader);
+    glUseProgram(ctx->program);
+    for (uint32_t& slot : ctx->slot_textures)
+        slot = 0;
+    return true;
+}
+
+static const void* ryx_offset(uintptr_t bytes)
+{
+    return reinterpret_cast<const void*>(bytes);
+}
+
+ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
+{
+    if (!glfwInit()) {
+        ryx_error(RYX_EGLFW);
+        return nullptr;
+    }
+    ryx_owned_t<ryx_t> ryx(ryx_calloc<ryx_t>(1));
+    if (!ryx) {
+        ryx_error(RYX_ENOMEM);
+        return nullptr;
+    }
+    ryx->context = ryx_calloc<ryx_context_t>(1);
+    if (!ryx->context) {
+        ryx_error(RYX_ENOMEM);
+        return nullptr;
+    }
+    ryx_context_t* ctx = ryx_ctx(ryx.get());
+    ctx->start_width = width;
+    ctx->start_height = height;
+    ryx->width = width;
+    ryx->height = height;
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_MAXIMIZED, ryx_settings[RYX_MAXIMIZED]);
+    glfwWindowHint(GLFW_DECORATED, ryx_settings[RYX_DECORATED]);
+    glfwWindowHint(GLFW_VISIBLE, ryx_settings[RYX_HEADLESS] ? GLFW_FALSE : GLFW_TRUE);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_RESIZABLE, resize ? GLFW_TRUE : GLFW_FALSE);
+    GLFWmonitor* monitor = ryx_settings[RYX_FULLSCREEN] ? glfwGetPrimaryMonitor() : nullptr;
+
+    // GLFW 3.3 asserts on a size below 1 and aborts the whole process: refuse it here instead.
+    if (width >= 1 && height >= 1)
+        ryx->window = glfwCreateWindow(width, height, title, monitor, nullptr);
+    if (!ryx->window) {
+        ryx_terminate(ryx.release());
+        ryx_error(RYX_EWINDOW);
+        return nullptr;
+    }
+    if (!ryx_init_render(ryx.get())) {
+        ryx_terminate(ryx.release()); // keeps the number ryx_init_render set
+        return nullptr;
+    }
+
+    ctx->depth_count = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGenVertexArrays(1, &ctx->vertex_array);
+    glGenBuffers(1, &ctx->vertex_buffer);
+    glBindVertexArray(ctx->vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, ctx->vertex_buffer);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ryx_vertex_t), ryx_offset(0));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ryx_vertex_t), ryx_offset(12));
+    glEnableVertexAttribArray(1);
+    glVertexAttribIPointer(2, 1, GL_BYTE, sizeof(ryx_vertex_t), ryx_offset(20));
+    glEnableVertexAttribArray(2);
+
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    char name[] = "Texture00";
+    for (int unit = 0; unit < RYX_TEXTURE_SLOTS; unit++) {
+        std::snprintf(name, sizeof(name), "Texture%d", unit);
+        glUniform1i(glGetUniformLocation(ctx->program, name), unit);
+    }
+    return ryx.release();
+}
+
+void ryx_set_setting(ryx_settings_t setting, int32_t value)
+{
+    // A C caller can pass any int; the table has five entries.
+    if (static_cast<uint32_t>(setting) > RYX_HEADLESS)
+        return;
+    ryx_settings[setting] = value;
+}

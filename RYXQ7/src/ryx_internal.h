@@ -1,0 +1,179 @@
+// ryx_internal.h - what the library's units share and callers never see: the private context
+// record, the list, the batch vertex and the internal functions. C linkage throughout, because
+// the library links statically into C programs and every symbol lives in their namespace.
+#ifndef RYX_INTERNAL_H
+#define RYX_INTERNAL_H
+
+#include "RYXQ7/RYXQ7.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+extern "C" {
+
+// --- Lists ---
+
+typedef struct ryx_list {
+    void* content;
+    struct ryx_list* next;
+    struct ryx_list* prev;
+} ryx_list_t;
+
+// True when content is the node sought.
+typedef bool (*ryx_compare_func)(void* content, void* value);
+
+int32_t ryx_lstsize(ryx_list_t* lst);
+void ryx_lstclear(ryx_list_t** lst, void (*del)(void*));
+ryx_list_t* ryx_lstnew(void* content);
+ryx_list_t* ryx_lstlast(ryx_list_t* lst);
+void ryx_lstadd_back(ryx_list_t** lst, ryx_list_t* new_node);
+void ryx_lstadd_front(ryx_list_t** lst, ryx_list_t* new_node);
+ryx_list_t* ryx_lstremove(ryx_list_t** lst, void* value, ryx_compare_func comp);
+
+bool ryx_equal_image(void* content, void* value);
+bool ryx_equal_inst(void* content, void* value);
+
+// Frees count pointers (NULL allowed) in the order given. Always false, so an error path can
+// `return ryx_freen(...)` from a bool function.
+bool ryx_freen(int32_t count, ...);
+
+// --- Errors ---
+
+// Stores val in ryx_errno and returns false.
+bool ryx_error(ryx_errno_t val);
+
+// --- Records of the context ---
+
+typedef struct ryx_vertex {
+    float x;
+    float y;
+    float z;
+    float u;
+    float v;
+    int8_t tex;
+} ryx_vertex_t;
+
+typedef struct ryx_loop_hook {
+    void* param;
+    ryx_loop_func func;
+} ryx_loop_hook_t;
+
+typedef struct ryx_draw_item {
+    ryx_image_t* image;
+    int32_t instance;
+} ryx_draw_item_t;
+
+typedef struct ryx_image_context {
+    uint32_t texture;
+    size_t capacity;
+} ryx_image_context_t;
+
+// Hook slots: the caller's param, then its function (null while no hook is set).
+typedef struct ryx_scroll_slot {
+    void* param;
+    ryx_scroll_func func;
+} ryx_scroll_slot_t;
+typedef struct ryx_mouse_slot {
+    void* param;
+    ryx_mouse_func func;
+} ryx_mouse_slot_t;
+typedef struct ryx_cursor_slot {
+    void* param;
+    ryx_cursor_func func;
+} ryx_cursor_slot_t;
+typedef struct ryx_key_slot {
+    void* param;
+    ryx_key_func func;
+} ryx_key_slot_t;
+typedef struct ryx_resize_slot {
+    void* param;
+    ryx_resize_func func;
+} ryx_resize_slot_t;
+typedef struct ryx_close_slot {
+    void* param;
+    ryx_close_func func;
+} ryx_close_slot_t;
+
+// 2000 quads of six vertices: 12000 vertices of 24 bytes, 288 000 bytes per draw call.
+constexpr int32_t RYX_BATCH_SIZE = 12000;
+constexpr int32_t RYX_TEXTURE_SLOTS = 16;
+
+typedef struct ryx_context {
+    uint32_t vertex_array;
+    uint32_t vertex_buffer;
+    uint32_t program;
+    int32_t start_width;
+    int32_t start_height;
+    ryx_list_t* loop_hooks; // ryx_loop_hook_t*, in order of registration
+    ryx_list_t* image_list; // ryx_image_t*, newest first
+    ryx_list_t* draw_queue; // ryx_draw_item_t*, ascending depth after a sort
+    ryx_scroll_slot_t on_scroll;
+    ryx_mouse_slot_t on_mouse;
+    ryx_cursor_slot_t on_cursor;
+    ryx_key_slot_t on_key;
+    ryx_resize_slot_t on_resize;
+    ryx_close_slot_t on_close;
+    int32_t depth_count;
+    uint32_t slot_textures[RYX_TEXTURE_SLOTS];
+    int32_t vertex_count;
+    ryx_vertex_t vertices[RYX_BATCH_SIZE];
+} ryx_context_t;
+
+// --- Process globals ---
+// The mutable process globals are ryx_errno, ryx_settings (public header), sort_queue (below)
+// and the chunk buffer of ryx_getline (static in ryx_utils). Nothing else may be added lightly.
+
+// Raised when the render queue may be out of depth order; lowered by the frame loop.
+extern bool sort_queue;
+
+// The two shader texts, byte-exact. Pointers, not arrays, so that a test can point one at a
+// broken text and see the failure path.
+extern const char* vert_shader;
+extern const char* frag_shader;
+
+// --- Utilities ---
+
+bool ryx_getline(char** out, size_t* size, FILE* file);
+uint64_t ryx_fnv_hash(const char* str, size_t len);
+uint32_t ryx_rgba_to_mono(uint32_t colour);
+
+// --- Projection, instances, batch ---
+
+void ryx_update_matrix(const ryx_t* ryx);
+ryx_instance_t* ryx_grow_instances(ryx_image_t* img, bool* did_realloc);
+void ryx_sort_renderqueue(ryx_list_t** lst);
+void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
+void ryx_flush_batch(ryx_context_t* ctx);
+
+} // extern "C"
+
+// --- C++ helpers for error paths (not part of the C ABI) ---
+
+// Blocks that cross the C ABI are released with free, because ryx_freen frees them later.
+struct ryx_free_t {
+    void operator()(void* block) const noexcept { std::free(block); }
+};
+template <typename T> using ryx_owned_t = std::unique_ptr<T, ryx_free_t>;
+template <typename T> T* ryx_calloc(size_t n)
+{
+    return static_cast<T*>(std::calloc(n, sizeof(T)));
+}
+
+// Closes a FILE* on every path out of a loader.
+struct ryx_fclose_t {
+    void operator()(FILE* file) const noexcept { std::fclose(file); }
+};
+using ryx_file_t = std::unique_ptr<FILE, ryx_fclose_t>;
+
+static inline ryx_context_t* ryx_ctx(const ryx_t* ryx)
+{
+    return static_cast<ryx_context_t*>(ryx->context);
+}
+
+static inline ryx_image_context_t* ryx_img_ctx(const ryx_image_t* image)
+{
+    return static_cast<ryx_image_context_t*>(image->context);
+}
+
+#endif // RYX_INTERNAL_H

@@ -1,0 +1,85 @@
+// ryx_list.cpp - the doubly linked list of untyped nodes behind loop hooks, images and the
+// render queue.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+
+int32_t ryx_lstsize(ryx_list_t* lst)
+{
+    int32_t size = 0;
+    for (; lst; lst = lst->next)
+        size++;
+    return size;
+}
+
+void ryx_lstclear(ryx_list_t** lst, void (*del)(void*))
+{
+    // *lst always points at the part not yet freed, so a del that looks at the list sees no
+    // freed node.
+    while (*lst) {
+        ryx_list_t* next = (*lst)->next;
+        if (del)
+            del((*lst)->content);
+        std::free(*lst);
+        *lst = next;
+    }
+}
+
+ryx_list_t* ryx_lstnew(void* content)
+{
+    auto* node = static_cast<ryx_list_t*>(std::malloc(sizeof(ryx_list_t)));
+    if (!node)
+        return nullptr;
+    node->content = content;
+    node->next = nullptr;
+    node->prev = nullptr;
+    return node;
+}
+
+ryx_list_t* ryx_lstlast(ryx_list_t* lst)
+{
+    if (!lst)
+        return nullptr;
+    while (lst->next)
+        lst = lst->next;
+    return lst;
+}
+
+void ryx_lstadd_back(ryx_list_t** lst, ryx_list_t* new_node)
+{
+    if (!lst || !new_node)
+        return;
+    if (!*lst) {
+        *lst = new_node;
+        return;
+    }
+    ryx_list_t* last = ryx_lstlast(*lst);
+    new_node->prev = last;
+    last->next = new_node;
+}
+
+void ryx_lstadd_front(ryx_list_t** lst, ryx_list_t* new_node)
+{
+    if (!lst || !new_node)
+        return;
+    if (*lst)
+        (*lst)->prev = new_node;
+    new_node->next = *lst;
+    new_node->prev = nullptr;
+    *lst = new_node;
+}
+
+ryx_list_t* ryx_lstremove(ryx_list_t** lst, void* value, ryx_compare_func comp)
+{
+    for (ryx_list_t* node = *lst; node; node = node->next) {
+        if (!comp(node->content, value))
+            continue;
+        if (node == *lst)
+            *lst = node->next;
+        if (node->next)
+            node->next->prev = node->prev;
+        if (node->prev)
+            node->prev->next = node->next;
+        return node;
+    }
+    return nullptr;
+}

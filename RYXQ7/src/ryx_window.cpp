@@ -1,0 +1,102 @@
+// ryx_window.cpp - the projection that maps window pixels to clip space, window control, and
+// the close and resize hooks.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+
+#include <glad/glad.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+static GLFWwindow* ryx_window_of(const ryx_t* ryx)
+{
+    return static_cast<GLFWwindow*>(ryx->window);
+}
+
+// --- GLFW callbacks ---
+
+static void ryx_close_callback(GLFWwindow* window)
+{
+    const auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
+    const ryx_close_slot_t& hook = ryx_ctx(ryx)->on_close;
+    hook.func(hook.param);
+}
+
+static void ryx_resize_callback(GLFWwindow* window, int width, int height)
+{
+    const auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
+    const ryx_resize_slot_t& hook = ryx_ctx(ryx)->on_resize;
+    if (hook.func)
+        hook.func(width, height, hook.param);
+}
+
+// --- Projection ---
+
+// Orthographic: left 0, right W, top 0, bottom H, near -D, far +D, where D is the number of
+// depths handed out so far. Larger z lands nearer, so it wins the default GL_LESS depth test.
+void ryx_update_matrix(const ryx_t* ryx)
+{
+    const ryx_context_t* ctx = ryx_ctx(ryx);
+    const bool stretch = ryx_settings[RYX_STRETCH] != 0;
+    const int32_t width = stretch ? ctx->start_width : ryx->width;
+    const int32_t height = stretch ? ctx->start_height : ryx->height;
+    const auto depth = static_cast<float>(ctx->depth_count);
+
+    // clang-format off
+    const float matrix[16] = {
+        2.0f / static_cast<float>(width), 0, 0, 0,
+        0, 2.0f / static_cast<float>(-height), 0, 0,
+        0, 0, -1.0f / depth, 0,
+        -1.0f, 1.0f, -0.0f, 1.0f,
+    };
+    // clang-format on
+    glUniformMatrix4fv(glGetUniformLocation(ctx->program, "ProjMatrix"), 1, GL_FALSE, matrix);
+}
+
+// --- Window control ---
+
+void ryx_close_hook(ryx_t* ryx, ryx_close_func func, void* param)
+{
+    ryx_ctx(ryx)->on_close = ryx_close_slot_t{param, func};
+    glfwSetWindowCloseCallback(ryx_window_of(ryx), ryx_close_callback);
+}
+
+void ryx_resize_hook(ryx_t* ryx, ryx_resize_func func, void* param)
+{
+    ryx_ctx(ryx)->on_resize = ryx_resize_slot_t{param, func};
+    glfwSetWindowSizeCallback(ryx_window_of(ryx), ryx_resize_callback);
+}
+
+void ryx_set_icon(ryx_t* ryx, ryx_texture_t* image)
+{
+    // GLFW copies the pixels before returning, so the texture may go right after.
+    const GLFWimage icon = {static_cast<int>(image->width), static_cast<int>(image->height),
+                            image->pixels};
+    glfwSetWindowIcon(ryx_window_of(ryx), 1, &icon);
+}
+
+void ryx_set_window_pos(ryx_t* ryx, int32_t x, int32_t y)
+{
+    glfwSetWindowPos(ryx_window_of(ryx), x, y);
+}
+
+void ryx_get_window_pos(ryx_t* ryx, int32_t* x, int32_t* y)
+{
+    glfwGetWindowPos(ryx_window_of(ryx), x, y);
+}
+
+void ryx_set_window_size(ryx_t* ryx, int32_t new_width, int32_t new_height)
+{
+    ryx->width = new_width;
+    ryx->height = new_height;
+    glfwSetWindowSize(ryx_window_of(ryx), new_width, new_height);
+}
+
+void ryx_set_window_limit(ryx_t* ryx, int32_t min_w, int32_t min_h, int32_t max_w, int32_t max_h)
+{
+    glfwSetWindowSizeLimits(ryx_window_of(ryx), min_w, min_h, max_w, max_h);
+}
+
+void ryx_set_window_title(ryx_t* ryx, const char* title)
+{
+    glfwSetWindowTitle(ryx_window_of(ryx), title);
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running, testing and benchmarking RYXQ7 need,
+# only those that are missing, and says what it installs. Safe to run again and again: with
+# everything present it only asks dpkg.
+set -euo pipefail
+
+packages=(
+    g++ make cmake pkg-config python3       # toolchain
+    libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies (glcorearb.h for the loader)
+    libx11-dev                              # tests read windows back and send X events
+    libgtest-dev libbenchmark-dev           # tests and benchmarks
+    xvfb xauth xdotool x11-utils            # a virtual display and input for headless machines
+    libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
+    valgrind                                # the memcheck run of the demo
+    clang libclang-rt-dev                   # the fuzz targets
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = installed ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "bootstrap: installing ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
