@@ -29,6 +29,12 @@ build: bootstrap
 run: build
 	@scripts/run_demo.sh $(BUILD)/dunvik
 
+# The C examples land in $(BUILD)/examples/ (plasma, sprites, input).
+.PHONY: examples
+examples: bootstrap
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_BUILD_EXAMPLES=ON
+	cmake --build $(BUILD) -j $(JOBS) --target ryxq7_examples
+
 test: test-fast test-asan
 
 test-fast: bootstrap

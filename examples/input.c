@@ -1,0 +1,339 @@
+/*
+ * input.c - an input viewer: every key, mouse button, scroll and cursor event, printed to
+ * standard output and shown in the window, with the cursor shapes and modes to try.
+ *
+ *   C        next cursor: the six standard shapes, one made from an XPMQ7 file, the default
+ *   M        next cursor mode: normal, hidden, disabled (Escape still quits in every mode)
+ *   Escape   quit
+ *
+ *   input [--frames N]   ends by itself after N frames, stepping through every cursor and
+ *                        mode on the way
+ */
+#include <RYXQ7/RYXQ7.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#ifndef EXAMPLE_ASSETS
+#define EXAMPLE_ASSETS "assets"
+#endif
+
+#define LOG_LINES 20
+#define LOG_TOP 80
+#define LINE_HEIGHT 24
+#define CURSOR_COUNT 8 /* six standard shapes, the texture cursor, and NULL for the default */
+
+static const char* const cursor_names[CURSOR_COUNT] = {
+    "arrow", "ibeam", "crosshair", "hand", "hresize", "vresize", "texture", "default",
+};
+static const char* const mode_names[3] = {"normal", "hidden", "disabled"};
+static const cursor_mode_t modes[3] = {RYX_CURSOR_NORMAL, RYX_CURSOR_HIDDEN, RYX_CURSOR_DISABLED};
+
+typedef struct viewer {
+    ryx_t* ryx;
+    ryx_image_t* log[LOG_LINES]; /* one text image per line, oldest first */
+    int lines;
+    ryx_image_t* status;
+    ryx_image_t* polled;
+    ryx_cursor_t* cursors[CURSOR_COUNT];
+    int cursor;
+    int mode;
+    double mouse_x;
+    double mouse_y;
+    char polled_text[128];
+    bool status_dirty;
+    long frame;
+    long frames;
+    bool failed;
+} viewer_t;
+
+static void fail(viewer_t* v, const char* what)
+{
+    fprintf(stderr, "input: %s: %s\n", what, ryx_strerror(ryx_errno));
+    v->failed = true;
+    ryx_close_window(v->ryx);
+}
+
+/* Replaces *image with a new text image at (x, y); the old one is deleted, not left to pile up. */
+static void set_text(viewer_t* v, ryx_image_t** image, const char* text, int32_t x, int32_t y)
+{
+    if (*image)
+        ryx_delete_image(v->ryx, *image);
+    *image = ryx_put_string(v->ryx, text, x, y);
+    if (!*image)
+        fail(v, "ryx_put_string");
+}
+
+static void log_line(viewer_t* v, const char* text)
+{
+    printf("%s\n", text);
+    if (v->lines == LOG_LINES) {
+        ryx_delete_image(v->ryx, v->log[0]);
+        memmove(v->log, v->log + 1, sizeof v->log[0] * (LOG_LINES - 1));
+        v->lines--;
+        /* Moving an instance is a plain write; the next frame draws it there. */
+        for (int i = 0; i < v->lines; i++)
+            v->log[i]->instances[0].y = LOG_TOP + i * LINE_HEIGHT;
+    }
+    v->log[v->lines] = NULL;
+    set_text(v, &v->log[v->lines], text, 10, LOG_TOP + v->lines * LINE_HEIGHT);
+    if (v->log[v->lines])
+        v->lines++;
+}
+
+static const char* key_name(int key, char buf[16])
+{
+    static const struct {
+        int key;
+        const char* name;
+    } named[] = {
+        {RYX_KEY_SPACE, "space"},
+        {RYX_KEY_ESCAPE, "escape"},
+        {RYX_KEY_ENTER, "enter"},
+        {RYX_KEY_TAB, "tab"},
+        {RYX_KEY_BACKSPACE, "backspace"},
+        {RYX_KEY_INSERT, "insert"},
+        {RYX_KEY_DELETE, "delete"},
+        {RYX_KEY_RIGHT, "right"},
+        {RYX_KEY_LEFT, "left"},
+        {RYX_KEY_DOWN, "down"},
+        {RYX_KEY_UP, "up"},
+        {RYX_KEY_PAGE_UP, "page up"},
+        {RYX_KEY_PAGE_DOWN, "page down"},
+        {RYX_KEY_HOME, "home"},
+        {RYX_KEY_END, "end"},
+        {RYX_KEY_CAPS_LOCK, "caps lock"},
+        {RYX_KEY_SCROLL_LOCK, "scroll lock"},
+        {RYX_KEY_NUM_LOCK, "num lock"},
+        {RYX_KEY_PRINT_SCREEN, "print screen"},
+        {RYX_KEY_PAUSE, "pause"},
+        {RYX_KEY_KP_DECIMAL, "kp ."},
+        {RYX_KEY_KP_DIVIDE, "kp /"},
+        {RYX_KEY_KP_MULTIPLY, "kp *"},
+        {RYX_KEY_KP_SUBTRACT, "kp -"},
+        {RYX_KEY_KP_ADD, "kp +"},
+        {RYX_KEY_KP_ENTER, "kp enter"},
+        {RYX_KEY_KP_EQUAL, "kp ="},
+        {RYX_KEY_LEFT_SHIFT, "left shift"},
+        {RYX_KEY_LEFT_CONTROL, "left ctrl"},
+        {RYX_KEY_LEFT_ALT, "left alt"},
+        {RYX_KEY_LEFT_SUPER, "left super"},
+        {RYX_KEY_RIGHT_SHIFT, "right shift"},
+        {RYX_KEY_RIGHT_CONTROL, "right ctrl"},
+        {RYX_KEY_RIGHT_ALT, "right alt"},
+        {RYX_KEY_RIGHT_SUPER, "right super"},
+        {RYX_KEY_MENU, "menu"},
+    };
+    for (size_t i = 0; i < sizeof named / sizeof named[0]; i++)
+        if (named[i].key == key)
+            return named[i].name;
+    if (key > RYX_KEY_SPACE && key <= RYX_KEY_GRAVE_ACCENT)
+        snprintf(buf, 16, "%c", key); /* GLFW names printable keys by their US character */
+    else if (key >= RYX_KEY_F1 && key <= RYX_KEY_F25)
+        snprintf(buf, 16, "F%d", key - RYX_KEY_F1 + 1);
+    else if (key >= RYX_KEY_KP_0 && key <= RYX_KEY_KP_9)
+        snprintf(buf, 16, "kp %d", key - RYX_KEY_KP_0);
+    else
+        snprintf(buf, 16, "?"); /* no enumerator: a non-US key, or -1 for an unknown one */
+    return buf;
+}
+
+static const char* action_name(action_t action)
+{
+    return action == RYX_PRESS ? "press" : action == RYX_REPEAT ? "repeat" : "release";
+}
+
+/* modifier_key_t is a bit set: Shift with Control is 3, which no single enumerator names. */
+static const char* mods_text(modifier_key_t mods, char buf[48])
+{
+    snprintf(buf, 48, "%s%s%s%s%s%s", mods & RYX_SHIFT ? " shift" : "",
+             mods & RYX_CONTROL ? " ctrl" : "", mods & RYX_ALT ? " alt" : "",
+             mods & RYX_SUPERKEY ? " super" : "", mods & RYX_CAPSLOCK ? " caps" : "",
+             mods & RYX_NUMLOCK ? " num" : "");
+    return buf[0] ? buf + 1 : "none";
+}
+
+static void next_cursor(viewer_t* v)
+{
+    v->cursor = (v->cursor + 1) % CURSOR_COUNT;
+    ryx_set_cursor(v->ryx, v->cursors[v->cursor]); /* NULL gives back the default arrow */
+    v->status_dirty = true;
+}
+
+static void next_mode(viewer_t* v)
+{
+    v->mode = (v->mode + 1) % 3;
+    ryx_set_cursor_mode(v->ryx, modes[v->mode]);
+    v->status_dirty = true;
+}
+
+static void key(ryx_key_data_t k, void* param)
+{
+    viewer_t* v = param;
+    char line[128], name[16], mods[48];
+
+    snprintf(line, sizeof line, "key     %-12s %4d  %-7s scancode %3d  mods %s",
+             key_name(k.key, name), k.key, action_name(k.action), k.os_key,
+             mods_text(k.modifier, mods));
+    log_line(v, line);
+    if (k.action != RYX_PRESS)
+        return;
+    if (k.key == RYX_KEY_ESCAPE)
+        ryx_close_window(v->ryx);
+    else if (k.key == RYX_KEY_C)
+        next_cursor(v);
+    else if (k.key == RYX_KEY_M)
+        next_mode(v);
+}
+
+static void mouse(mouse_button_t button, action_t action, modifier_key_t mods, void* param)
+{
+    static const char* const buttons[] = {"left", "right", "middle"};
+    char line[128], m[48];
+
+    /* Buttons 3 to 7 have no enumerator but arrive all the same. */
+    snprintf(line, sizeof line, "button  %-12s %4d  %-7s mods %s",
+             (unsigned)button < 3 ? buttons[button] : "other", button, action_name(action),
+             mods_text(mods, m));
+    log_line(param, line);
+}
+
+static void scroll(double xdelta, double ydelta, void* param)
+{
+    char line[128];
+    snprintf(line, sizeof line, "scroll  x %+.2f  y %+.2f", xdelta, ydelta);
+    log_line(param, line);
+}
+
+/* Motion comes many times a frame: every event goes to standard output, and the window shows
+ * the latest position on its status line instead of filling the log with it. */
+static void cursor(double x, double y, void* param)
+{
+    viewer_t* v = param;
+    printf("cursor  %.2f %.2f\n", x, y);
+    v->mouse_x = x;
+    v->mouse_y = y;
+    v->status_dirty = true;
+}
+
+static void resized(int32_t width, int32_t height, void* param)
+{
+    char line[64];
+    snprintf(line, sizeof line, "resize  %d x %d", width, height);
+    log_line(param, line);
+}
+
+/* Polled state, as opposed to the events above: what is held down at this frame. */
+static void read_polled(viewer_t* v, char* buf, size_t size)
+{
+    int32_t x, y;
+    ryx_get_mouse_pos(v->ryx, &x, &y);
+    snprintf(buf, size, "held:%s%s%s%s%s  mouse at %d, %d",
+             ryx_is_mouse_down(v->ryx, RYX_MOUSE_BUTTON_LEFT) ? " left" : "",
+             ryx_is_mouse_down(v->ryx, RYX_MOUSE_BUTTON_RIGHT) ? " right" : "",
+             ryx_is_mouse_down(v->ryx, RYX_MOUSE_BUTTON_MIDDLE) ? " middle" : "",
+             ryx_is_key_down(v->ryx, RYX_KEY_LEFT_SHIFT) ? " shift" : "",
+             ryx_is_key_down(v->ryx, RYX_KEY_SPACE) ? " space" : "", x, y);
+}
+
+static void frame(void* param)
+{
+    viewer_t* v = param;
+    char polled[128];
+
+    v->frame++;
+    /* A --frames run has no one at the keyboard: step through every cursor and mode itself,
+     * ending on the normal mode it started in. */
+    if (v->frames > 0 && v->frame % 3 == 0)
+        next_cursor(v);
+    if (v->frames > 0 && v->frame % 7 == 0)
+        next_mode(v);
+
+    if (v->status_dirty) {
+        char line[160];
+        snprintf(line, sizeof line, "cursor %s  mode %s  at %.2f, %.2f   [C] cursor  [M] mode",
+                 cursor_names[v->cursor], mode_names[v->mode], v->mouse_x, v->mouse_y);
+        set_text(v, &v->status, line, 10, 10);
+        v->status_dirty = false;
+    }
+    read_polled(v, polled, sizeof polled);
+    if (strcmp(polled, v->polled_text) != 0) {
+        memcpy(v->polled_text, polled, sizeof polled);
+        set_text(v, &v->polled, polled, 10, 40);
+    }
+    if (v->frames > 0 && v->frame >= v->frames) {
+        if (v->mode != 0)
+            ryx_set_cursor_mode(v->ryx, RYX_CURSOR_NORMAL);
+        ryx_close_window(v->ryx);
+    }
+}
+
+static long parse_frames(int argc, char** argv)
+{
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            char* end;
+            long n = strtol(argv[++i], &end, 10);
+            if (*end == '\0' && n > 0)
+                return n;
+        }
+        fprintf(stderr, "usage: %s [--frames N]\n", argv[0]);
+        exit(2);
+    }
+    return 0;
+}
+
+/* Every cursor is made once, up front: the library keeps them until ryx_terminate and offers
+ * no way to free one earlier, so making them on each key press would only pile them up. */
+static bool make_cursors(viewer_t* v)
+{
+    static const cursor_shape_t shapes[6] = {
+        RYX_ARROW_CURSOR, RYX_IBEAM_CURSOR,   RYX_CROSSHAIR_CURSOR,
+        RYX_HAND_CURSOR,  RYX_HRESIZE_CURSOR, RYX_VRESIZE_CURSOR,
+    };
+    for (int i = 0; i < 6; i++)
+        if (!(v->cursors[i] = ryx_create_std_cursor(shapes[i])))
+            return false;
+    /* The pixels are copied into the cursor, so the file's texture can go at once. The hot
+     * spot is the top-left pixel: the arrow in the file points there. */
+    ryx_xpm_t* arrow = ryx_load_xpmq7(EXAMPLE_ASSETS "/cursor.xpmq7");
+    if (!arrow)
+        return false;
+    v->cursors[6] = ryx_create_cursor(&arrow->texture);
+    ryx_delete_xpmq7(arrow);
+    v->cursors[7] = NULL;
+    v->cursor = CURSOR_COUNT - 1;
+    return v->cursors[6] != NULL;
+}
+
+int main(int argc, char** argv)
+{
+    viewer_t v = {0};
+    v.frames = parse_frames(argc, argv);
+    v.ryx = ryx_init(900, 600, "input", true);
+    if (!v.ryx) {
+        fprintf(stderr, "input: ryx_init: %s\n", ryx_strerror(ryx_errno));
+        return 1;
+    }
+    if (!make_cursors(&v) || !ryx_loop_hook(v.ryx, frame, &v)) {
+        fprintf(stderr, "input: setup: %s\n", ryx_strerror(ryx_errno));
+        ryx_terminate(v.ryx);
+        return 1;
+    }
+    v.status_dirty = true;
+    ryx_key_hook(v.ryx, key, &v);
+    ryx_mouse_hook(v.ryx, mouse, &v);
+    ryx_scroll_hook(v.ryx, scroll, &v);
+    ryx_cursor_hook(v.ryx, cursor, &v);
+    ryx_resize_hook(v.ryx, resized, &v);
+
+    ryx_loop(v.ryx);
+    ryx_errno_t err = ryx_errno; /* never cleared by the library: any failure on the way */
+    ryx_terminate(v.ryx);        /* frees every text image and every cursor */
+    if (v.failed || err != RYX_OK) {
+        fprintf(stderr, "input: %s\n", ryx_strerror(err));
+        return 1;
+    }
+    return 0;
+}

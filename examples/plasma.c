@@ -1,0 +1,201 @@
+/*
+ * plasma.c - a full-window pixel writer: an animated plasma written straight into an image's
+ * pixels every frame, with the frame time drawn as text.
+ *
+ *   S        stretch on or off (RYX_STRETCH): the picture keeps the size it was opened with
+ *            and is stretched over the window, or follows the window pixel for pixel
+ *   Escape   quit
+ *
+ *   plasma [--frames N]   ends by itself after N frames
+ */
+#include <RYXQ7/RYXQ7.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define START_WIDTH 640
+#define START_HEIGHT 400
+/* The text is replaced this often; counting frames rather than seconds keeps a short
+ * --frames run doing the same work on a fast machine and under valgrind. */
+#define TEXT_EVERY 15
+
+typedef struct plasma {
+    ryx_t* ryx;
+    ryx_image_t* canvas;
+    ryx_image_t* text; /* the current frame-time line; deleted before the next one is made */
+    int8_t sine[256];
+    uint8_t palette[256][4]; /* R, G, B, A: the byte order of every pixel buffer */
+    long frame;
+    long frames;   /* --frames, 0 for "run until closed" */
+    double ms_sum; /* frame times since the text was last replaced */
+    bool failed;
+} plasma_t;
+
+static void fail(plasma_t* p, const char* what)
+{
+    fprintf(stderr, "plasma: %s: %s\n", what, ryx_strerror(ryx_errno));
+    p->failed = true;
+    ryx_close_window(p->ryx);
+}
+
+/* A palette that drifts with time: three phase-shifted waves, one per channel. */
+static void make_palette(plasma_t* p, int shift)
+{
+    for (int i = 0; i < 256; i++) {
+        p->palette[i][0] = (uint8_t)(128 + p->sine[(i + shift) & 255]);
+        p->palette[i][1] = (uint8_t)(128 + p->sine[(i * 2 + shift + 85) & 255]);
+        p->palette[i][2] = (uint8_t)(128 + p->sine[(i + 170 - shift) & 255]);
+        p->palette[i][3] = 255;
+    }
+}
+
+static void draw_plasma(plasma_t* p, int t)
+{
+    ryx_image_t* img = p->canvas;
+    const int8_t* s = p->sine;
+
+    make_palette(p, t);
+    /* Rows are width * 4 bytes with no gap between them, so one pointer walks the whole
+     * buffer. Integer table look-ups only: this runs for every pixel of every frame. */
+    uint8_t* px = img->pixels;
+    for (uint32_t y = 0; y < img->height; y++) {
+        int row = s[(y * 2 + t) & 255] + s[(y / 2 + 3 * t) & 255];
+        for (uint32_t x = 0; x < img->width; x++) {
+            int v = row + s[(x * 3 - 2 * t) & 255] + s[((x + y) / 2 + t) & 255] +
+                    s[((x * x + y * y) / 512 - t) & 255];
+            memcpy(px, p->palette[(v / 2) & 255], 4);
+            px += 4;
+        }
+    }
+}
+
+/* The text has no background of its own: its empty pixels are transparent. A dark box under
+ * the glyphs keeps it readable over the plasma; the image is ours to draw on like any other. */
+static void darken_text(ryx_image_t* text)
+{
+    uint8_t* px = text->pixels;
+    for (size_t i = 0; i < (size_t)text->width * text->height; i++, px += 4) {
+        uint8_t ink = px[3];
+        px[0] = px[1] = px[2] = ink;
+        px[3] = (uint8_t)(160 + ink * 95 / 255);
+    }
+}
+
+static void replace_text(plasma_t* p, double ms)
+{
+    char line[128];
+    snprintf(line, sizeof line, "%5.1f ms/frame  %ux%u  stretch %s  [S] stretch  [Esc] quit", ms,
+             p->canvas->width, p->canvas->height, ryx_settings[RYX_STRETCH] ? "on" : "off");
+    /* Each ryx_put_string makes a new image; without this delete they would pile up, one
+     * more texture uploaded every frame. */
+    if (p->text)
+        ryx_delete_image(p->ryx, p->text);
+    p->text = ryx_put_string(p->ryx, line, 8, 8);
+    if (!p->text) {
+        fail(p, "ryx_put_string");
+        return;
+    }
+    darken_text(p->text);
+}
+
+static void frame(void* param)
+{
+    plasma_t* p = param;
+
+    p->frame++;
+    /* The first delta_time covers everything since ryx_init (window, shaders, setup): it is
+     * not a frame time, so it is left out of the average. */
+    if (p->frame > 1)
+        p->ms_sum += p->ryx->delta_time * 1000.0;
+    if (p->frame == 1 || p->frame % TEXT_EVERY == 1) {
+        replace_text(p, p->frame == 1 ? 0.0 : p->ms_sum / TEXT_EVERY);
+        p->ms_sum = 0.0;
+    }
+    draw_plasma(p, (int)(ryx_get_time() * 40.0));
+    if (p->frames > 0 && p->frame >= p->frames)
+        ryx_close_window(p->ryx);
+}
+
+/* Without stretching the canvas follows the window, so it is resized with it. With stretching
+ * the projection keeps the opening size, and so does the canvas. */
+static void resized(int32_t width, int32_t height, void* param)
+{
+    plasma_t* p = param;
+
+    if (ryx_settings[RYX_STRETCH] || width < 1 || height < 1)
+        return; /* a minimised window reports 0 x 0, which no image can have */
+    if (!ryx_resize_image(p->canvas, (uint32_t)width, (uint32_t)height))
+        fail(p, "ryx_resize_image");
+}
+
+static void key(ryx_key_data_t k, void* param)
+{
+    plasma_t* p = param;
+
+    if (k.action != RYX_PRESS)
+        return;
+    if (k.key == RYX_KEY_ESCAPE)
+        ryx_close_window(p->ryx);
+    if (k.key == RYX_KEY_S) {
+        bool stretch = !ryx_settings[RYX_STRETCH];
+        ryx_set_setting(RYX_STRETCH, stretch);
+        uint32_t w = stretch ? START_WIDTH : (uint32_t)p->ryx->width;
+        uint32_t h = stretch ? START_HEIGHT : (uint32_t)p->ryx->height;
+        if (w > 0 && h > 0 && !ryx_resize_image(p->canvas, w, h)) {
+            fail(p, "ryx_resize_image");
+            return;
+        }
+        replace_text(p, 0.0);
+    }
+}
+
+static long parse_frames(int argc, char** argv)
+{
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            char* end;
+            long n = strtol(argv[++i], &end, 10);
+            if (*end == '\0' && n > 0)
+                return n;
+        }
+        fprintf(stderr, "usage: %s [--frames N]\n", argv[0]);
+        exit(2);
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    plasma_t p = {0};
+    p.frames = parse_frames(argc, argv);
+    for (int i = 0; i < 256; i++)
+        p.sine[i] = (int8_t)(127.0 * sin(i * 6.283185307179586 / 256.0));
+
+    p.ryx = ryx_init(START_WIDTH, START_HEIGHT, "plasma", true);
+    if (!p.ryx) {
+        fprintf(stderr, "plasma: ryx_init: %s\n", ryx_strerror(ryx_errno));
+        return 1;
+    }
+    p.canvas = ryx_new_image(p.ryx, START_WIDTH, START_HEIGHT);
+    if (!p.canvas || ryx_image_to_window(p.ryx, p.canvas, 0, 0) < 0 ||
+        !ryx_loop_hook(p.ryx, frame, &p)) {
+        fprintf(stderr, "plasma: setup: %s\n", ryx_strerror(ryx_errno));
+        ryx_terminate(p.ryx);
+        return 1;
+    }
+    ryx_key_hook(p.ryx, key, &p);
+    ryx_resize_hook(p.ryx, resized, &p);
+
+    ryx_loop(p.ryx);
+    /* The library never clears ryx_errno, so one look after the loop tells whether any call
+     * failed on the way, the loop's own RYX_EIMAGE included. */
+    ryx_errno_t err = ryx_errno;
+    ryx_terminate(p.ryx); /* frees the canvas and the last text image too */
+    if (p.failed || err != RYX_OK) {
+        fprintf(stderr, "plasma: %s\n", ryx_strerror(err));
+        return 1;
+    }
+    return 0;
+}
