@@ -3,6 +3,11 @@
 # fails the test, and in the sanitizer build so does any leak or overflow.
 if(TARGET example_plasma)
     foreach(example plasma sprites input)
+        # As for the tests: the system libraries stay mapped, so a leak report can name them.
+        if(RYXQ7_SANITIZE)
+            target_sources(example_${example} PRIVATE ${RYXQ7_TEST_SUPPORT})
+            target_link_options(example_${example} PRIVATE ${RYXQ7_TEST_LINK_OPTIONS})
+        endif()
         add_test(NAME Examples.${example}.Runs30Frames COMMAND example_${example} --frames 30)
         set_tests_properties(Examples.${example}.Runs30Frames PROPERTIES TIMEOUT 300)
     endforeach()
