@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ryx_test_display.h"
+
 #include <cstring>
 #include <string>
 
