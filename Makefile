@@ -8,7 +8,9 @@ BENCH_BUILD ?= build/bench
 JOBS       ?= $(shell nproc)
 
 # No display (a CI machine, ssh): run under a virtual X server with a deep, large screen.
-XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24")
+# -noreset: without it the server resets whenever its last client leaves and refuses
+# connections meanwhile, which fails back-to-back window tests now and then.
+XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 
 # Leaks inside the system's GL, X and GLFW libraries are not ours to fix; ours still fail the run.
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \

@@ -13,6 +13,7 @@ packages=(
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
     valgrind                                # the memcheck run of the demo
     clang libclang-rt-dev                   # the fuzz targets
+    libxrandr-dev libxfixes-dev             # GLFW's native X11 header; the cursor shown, in tests
 )
 
 missing=()

@@ -7,6 +7,9 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cstdint>
+
 static_assert(RYX_MOUSE_BUTTON_LEFT == GLFW_MOUSE_BUTTON_LEFT &&
               RYX_MOUSE_BUTTON_RIGHT == GLFW_MOUSE_BUTTON_RIGHT &&
               RYX_MOUSE_BUTTON_MIDDLE == GLFW_MOUSE_BUTTON_MIDDLE);
@@ -19,6 +22,14 @@ static GLFWwindow* ryx_window_of(const ryx_t* ryx)
 static const ryx_context_t* ryx_ctx_of(GLFWwindow* window)
 {
     return ryx_ctx(static_cast<ryx_t*>(glfwGetWindowUserPointer(window)));
+}
+
+// Truncation toward zero: -0.5 is 0 and -3.9 is -3, not the floor. Disabled mode leaves the
+// position unbounded, and a double past int32 has no defined conversion, so those saturate.
+static int32_t ryx_truncate(double pos)
+{
+    return static_cast<int32_t>(
+        std::clamp(pos, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 // --- GLFW callbacks ---
@@ -77,7 +88,6 @@ void ryx_get_mouse_pos(ryx_t* ryx, int32_t* x, int32_t* y)
     double xpos = 0;
     double ypos = 0;
     glfwGetCursorPos(ryx_window_of(ryx), &xpos, &ypos);
-    // Truncation toward zero: -0.5 is 0 and -3.9 is -3, not the floor.
-    *x = static_cast<int32_t>(xpos);
-    *y = static_cast<int32_t>(ypos);
+    *x = ryx_truncate(xpos);
+    *y = ryx_truncate(ypos);
 }

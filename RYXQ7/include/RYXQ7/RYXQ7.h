@@ -342,7 +342,8 @@ bool ryx_is_mouse_down(ryx_t* ryx, mouse_button_t key);
 /* Moves the cursor to (x, y) relative to the content area. */
 void ryx_set_mouse_pos(ryx_t* ryx, int32_t x, int32_t y);
 
-/* The cursor position relative to the content area, each truncated toward zero. */
+/* The cursor position relative to the content area, each truncated toward zero (-3.9 is -3).
+ * Disabled mode's unbounded positions saturate at INT32_MIN and INT32_MAX. */
 void ryx_get_mouse_pos(ryx_t* ryx, int32_t* x, int32_t* y);
 
 /*

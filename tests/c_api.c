@@ -1,0 +1,123 @@
+/*
+ * The public headers compiled as C11 with every warning an error, and a C program that uses the
+ * library through them: records read from C must have the layout the C++ side wrote. Numbers a
+ * C++ enum cannot hold (negative, past the last enumerator) are only passable from here.
+ */
+#include <RYXQ7/RYXQ7.h>
+#include <RYXQ7/RYXQ7_Input.h>
+
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+
+static int failures;
+
+#define CHECK(cond)                                                                                \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);               \
+            failures++;                                                                            \
+        }                                                                                          \
+    } while (0)
+
+static void count_frame(void* param)
+{
+    int* frames = param;
+    (*frames)++;
+}
+
+static void on_key(ryx_key_data_t keydata, void* param)
+{
+    (void)keydata;
+    (void)param;
+}
+
+struct frame_state {
+    ryx_t* ryx;
+    int frames;
+};
+
+static void count_and_close(void* param)
+{
+    struct frame_state* state = param;
+    state->frames++;
+    ryx_close_window(state->ryx);
+}
+
+static void check_errors_and_settings(void)
+{
+    const int outside[] = {-1, RYX_ETOOBIG + 1, 1000, INT_MIN, INT_MAX};
+    int32_t before[5];
+    size_t i;
+    int s;
+
+    CHECK(strcmp(ryx_strerror(RYX_OK), "No Errors") == 0);
+    CHECK(strcmp(ryx_strerror(RYX_ETOOBIG), "String is too big to be drawn") == 0);
+    for (i = 0; i < sizeof(outside) / sizeof(outside[0]); i++)
+        CHECK(strcmp(ryx_strerror((ryx_errno_t)outside[i]), "Unknown error") == 0);
+
+    memcpy(before, ryx_settings, sizeof(before));
+    for (i = 0; i < sizeof(outside) / sizeof(outside[0]); i++)
+        ryx_set_setting((ryx_settings_t)outside[i], 42);
+    ryx_set_setting((ryx_settings_t)5, 42);
+    CHECK(memcmp(before, ryx_settings, sizeof(before)) == 0);
+    for (s = RYX_STRETCH; s <= RYX_HEADLESS; s++) {
+        ryx_set_setting((ryx_settings_t)s, before[s]);
+        CHECK(ryx_settings[s] == before[s]);
+    }
+}
+
+static void check_window(void)
+{
+    struct frame_state state = {NULL, 0};
+    int counted = 0;
+    ryx_image_t* image;
+    ryx_t* ryx;
+
+    ryx_set_setting(RYX_HEADLESS, 1);
+    ryx_errno = RYX_OK;
+    ryx = ryx_init(64, 48, "c", false);
+    if (!ryx) {
+        fprintf(stderr, "ryx_init: %s\n", ryx_strerror(ryx_errno));
+        failures++;
+        return;
+    }
+    CHECK(ryx->width == 64 && ryx->height == 48);
+    CHECK(ryx->window != NULL && ryx->context != NULL);
+
+    image = ryx_new_image(ryx, 5, 3);
+    CHECK(image != NULL);
+    if (image) {
+        CHECK(image->width == 5 && image->height == 3 && image->enabled && image->count == 0);
+        ryx_put_pixel(image, 1, 0, 0x11223344u);
+        CHECK(memcmp(image->pixels + 4, "\x11\x22\x33\x44", 4) == 0);
+        ryx_draw_pixel(image->pixels, 0xAABBCCDDu);
+        CHECK(memcmp(image->pixels, "\xAA\xBB\xCC\xDD", 4) == 0);
+        CHECK(ryx_image_to_window(ryx, image, 3, 4) == 0);
+        CHECK(image->count == 1);
+        CHECK(image->instances[0].x == 3 && image->instances[0].y == 4 &&
+              image->instances[0].z == 0 && image->instances[0].enabled);
+    }
+    ryx_key_hook(ryx, on_key, NULL);
+    state.ryx = ryx;
+    CHECK(ryx_loop_hook(ryx, count_frame, &counted));
+    CHECK(ryx_loop_hook(ryx, count_and_close, &state));
+    ryx_loop(ryx);
+    CHECK(state.frames == 1 && counted == 1);
+    CHECK(ryx_errno == RYX_OK);
+    ryx_terminate(ryx);
+}
+
+int main(void)
+{
+    /* A key code passes between the two headers unchanged. */
+    keys_t key = RYX_KEY_ESCAPE;
+    action_t action = RYX_PRESS;
+    CHECK(key == 256 && action == 1);
+
+    check_errors_and_settings();
+    check_window();
+    if (failures)
+        fprintf(stderr, "%d check(s) failed\n", failures);
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Takes the library each of the three ways the README gives, and builds and runs a C program
+# with it: a hidden window for one frame (tests/consumer/run.c), and the README's first program,
+# which is only built (it waits for Escape).
+# Usage: consumers.sh SOURCE_DIR BINARY_DIR WORK_DIR install|package|pkg-config|subdirectory
+set -euo pipefail
+
+source_dir=$1
+binary_dir=$2
+work=$3
+way=$4
+prefix=$work/prefix
+readme_program=$work/readme.c
+cflags=(-std=c11 -Wall -Wextra -Wpedantic -Werror)
+
+# The README is the only copy of its program: compile exactly what it shows.
+extract_readme_program() {
+    awk '/^## A first program/ { section = 1 }
+         section && /^```c$/ { inside = 1; next }
+         inside && /^```$/ { exit }
+         inside { print }' "$source_dir/README.md" >"$readme_program"
+    if [ ! -s "$readme_program" ]; then
+        echo "consumers.sh: no C program under '## A first program' in README.md" >&2
+        exit 1
+    fi
+}
+
+build_with_cmake() {
+    local dir=$work/$way
+    rm -rf "$dir"
+    cmake -S "$source_dir/tests/consumer" -B "$dir" "$@" \
+        -DRYXQ7_CONSUMER_README_PROGRAM="$readme_program"
+    cmake --build "$dir" -j 2
+    "$dir/run"
+}
+
+case $way in
+install)
+    rm -rf "$prefix"
+    mkdir -p "$work"
+    cmake --install "$binary_dir" --prefix "$prefix"
+    ;;
+package)
+    extract_readme_program
+    build_with_cmake -DCMAKE_PREFIX_PATH="$prefix"
+    ;;
+subdirectory)
+    extract_readme_program
+    build_with_cmake -DRYXQ7_CONSUMER_WAY=subdirectory -DRYXQ7_CONSUMER_SOURCE="$source_dir"
+    ;;
+pkg-config)
+    extract_readme_program
+    pc=$(find "$prefix" -name ryxq7.pc)
+    [ -n "$pc" ] || { echo "consumers.sh: ryxq7.pc was not installed" >&2; exit 1; }
+    export PKG_CONFIG_PATH=${pc%/*}
+    read -r -a flags <<<"$(pkg-config --cflags --libs ryxq7)"
+    echo "pkg-config --cflags --libs ryxq7: ${flags[*]}"
+    dir=$work/pkg-config
+    rm -rf "$dir" && mkdir -p "$dir"
+    "${CC:-cc}" "${cflags[@]}" "$source_dir/tests/consumer/run.c" "${flags[@]}" -o "$dir/run"
+    "${CC:-cc}" "${cflags[@]}" "$readme_program" "${flags[@]}" -o "$dir/readme"
+    "$dir/run"
+    ;;
+*)
+    echo "consumers.sh: unknown way '$way'" >&2
+    exit 2
+    ;;
+esac

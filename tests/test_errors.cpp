@@ -1,0 +1,82 @@
+// Error numbers, their messages, and the process globals. The globals' first test must see a
+// process nobody has touched yet, so this executable opens no window and the test comes first.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+TEST(FreshProcess, GlobalsStartAtTheirInitialValues)
+{
+    const int32_t initial[5] = {0, 0, 0, 1, 0};
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(ryx_settings[i], initial[i]) << "setting " << i;
+    EXPECT_FALSE(sort_queue);
+    EXPECT_EQ(ryx_errno, RYX_OK);
+}
+
+TEST(Errors, EveryNumberHasItsMessage)
+{
+    const char* const messages[] = {
+        "No Errors",
+        "File has invalid extension",
+        "Failed to open the file",
+        "PNG file is invalid or corrupted",
+        "XPMQ7 file is invalid or corrupted",
+        "The specified X or Y positions are out of bounds",
+        "The specified Width or Height dimensions are out of bounds",
+        "The provided image is invalid, might indicate mismanagement of images",
+        "Failed to compile the vertex shader.",
+        "Failed to compile the fragment shader.",
+        "Failed to compile the shaders.",
+        "Failed to allocate memory",
+        "Failed to initialize GLAD",
+        "Failed to initialize GLFW",
+        "Failed to create window",
+        "String is too big to be drawn",
+    };
+    static_assert(std::size(messages) == RYX_ETOOBIG + 1);
+    for (int n = RYX_OK; n <= RYX_ETOOBIG; n++)
+        EXPECT_STREQ(ryx_strerror(static_cast<ryx_errno_t>(n)), messages[n]) << "number " << n;
+}
+
+TEST(Errors, StrerrorLooksOnlyAtItsArgument)
+{
+    ryx_errno = RYX_EDIM;
+    EXPECT_STREQ(ryx_strerror(RYX_OK), "No Errors");
+    EXPECT_EQ(ryx_errno, RYX_EDIM);
+}
+
+TEST(Errors, ErrorStoresTheNumberAndReturnsFalse)
+{
+    EXPECT_FALSE(ryx_error(RYX_ENOMEM));
+    EXPECT_EQ(ryx_errno, RYX_ENOMEM);
+    // Nothing in between resets it: only the next ryx_error does.
+    EXPECT_STREQ(ryx_strerror(ryx_errno), "Failed to allocate memory");
+    EXPECT_EQ(ryx_errno, RYX_ENOMEM);
+    EXPECT_FALSE(ryx_error(RYX_EDIM));
+    EXPECT_EQ(ryx_errno, RYX_EDIM);
+}
+
+TEST(Settings, SetSettingStoresInRangeAndIgnoresTheRest)
+{
+    const int32_t saved[5] = {ryx_settings[0], ryx_settings[1], ryx_settings[2], ryx_settings[3],
+                              ryx_settings[4]};
+    for (int s = RYX_STRETCH; s <= RYX_HEADLESS; s++) {
+        ryx_set_setting(static_cast<ryx_settings_t>(s), 40 + s);
+        EXPECT_EQ(ryx_settings[s], 40 + s);
+    }
+    // A store outside the table is a global overflow, which the sanitizer run reports; here the
+    // table itself must come out unchanged. (Negative numbers come from the C translation unit:
+    // a C++ enum cannot hold them.)
+    const int32_t before[5] = {ryx_settings[0], ryx_settings[1], ryx_settings[2], ryx_settings[3],
+                               ryx_settings[4]};
+    for (int s : {5, 7}) {
+        ryx_set_setting(static_cast<ryx_settings_t>(s), 99);
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(ryx_settings[i], before[i]) << "after setting " << s;
+    }
+    for (int i = 0; i < 5; i++)
+        ryx_set_setting(static_cast<ryx_settings_t>(i), saved[i]);
+}
