@@ -132,6 +132,9 @@ int32_t ryx_image_to_window(ryx_t* ryx, ryx_image_t* image, int32_t x, int32_t y
     // The array may have moved already: it stays with the image on every path from here.
     image->instances = instances;
     if (!item) {
+        // The count stays raised over an entry nothing refers to; a disabled blank keeps a
+        // caller that walks all `count` entries off uninitialised memory.
+        instances[index] = ryx_instance_t{0, 0, 0, false};
         ryx_error(RYX_ENOMEM);
         return -1;
     }
