@@ -22,8 +22,6 @@
 namespace
 {
 
-constexpr uint32_t frame_width = 1920;
-constexpr uint32_t frame_height = 1080;
 constexpr int sort_size = 100000;
 
 // A colour that changes with every pixel, so neither loop collapses into a fill.
@@ -33,15 +31,12 @@ inline uint32_t colour_at(uint32_t x, uint32_t y)
 }
 
 // Reached through a pointer the compiler cannot see through, as an image of ryx_new_image is.
-ryx_image_t* make_frame_image()
+ryx_image_t* make_frame_image(const benchmark::State& state)
 {
-    const ryx_image_t init = {frame_width,
-                              frame_height,
-                              static_cast<uint8_t*>(std::calloc(frame_width * frame_height, 4)),
-                              nullptr,
-                              0,
-                              true,
-                              nullptr};
+    const auto width = static_cast<uint32_t>(state.range(0));
+    const auto height = static_cast<uint32_t>(state.range(1));
+    auto* pixels = static_cast<uint8_t*>(std::calloc(width * height, 4));
+    const ryx_image_t init = {width, height, pixels, nullptr, 0, true, nullptr};
     auto* image = static_cast<ryx_image_t*>(std::malloc(sizeof(ryx_image_t)));
     std::memcpy(static_cast<void*>(image), &init, sizeof(init));
     benchmark::DoNotOptimize(image);
@@ -55,21 +50,21 @@ void free_frame_image(ryx_image_t* image)
 
 void put_pixel_frame(benchmark::State& state)
 {
-    ryx_image_t* image = make_frame_image();
+    ryx_image_t* image = make_frame_image(state);
     for (auto _ : state) {
         for (uint32_t y = 0; y < image->height; y++)
             for (uint32_t x = 0; x < image->width; x++)
                 ryx_put_pixel(image, x, y, colour_at(x, y));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * frame_width * frame_height);
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
     free_frame_image(image);
 }
 
 // The floor: what a program writes when it stores the bytes itself, no call and no check.
 void plain_stores_frame(benchmark::State& state)
 {
-    ryx_image_t* image = make_frame_image();
+    ryx_image_t* image = make_frame_image(state);
     for (auto _ : state) {
         uint8_t* pixels = image->pixels;
         const uint32_t width = image->width;
@@ -86,7 +81,7 @@ void plain_stores_frame(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * frame_width * frame_height);
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
     free_frame_image(image);
 }
 
@@ -220,11 +215,11 @@ void stable_sort_array(benchmark::State& state)
 
 void register_all()
 {
-    const std::string frame = std::to_string(frame_width) + "x" + std::to_string(frame_height);
-    benchmark::RegisterBenchmark(("put_pixel/" + frame).c_str(), put_pixel_frame)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("plain_stores/" + frame).c_str(), plain_stores_frame)
-        ->Unit(benchmark::kMillisecond);
+    // A full 1920 x 1080 frame, the case the target is set for, is bound by memory on most
+    // machines; 256 x 256 stays in cache and shows what the call itself costs.
+    for (auto* frame : {benchmark::RegisterBenchmark("put_pixel", put_pixel_frame),
+                        benchmark::RegisterBenchmark("plain_stores", plain_stores_frame)})
+        frame->Args({1920, 1080})->Args({256, 256})->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("draw_instance/quad", draw_instance_quad);
     benchmark::RegisterBenchmark("plain_vertex_writes/quad", plain_vertex_writes);
     benchmark::RegisterBenchmark("sort_renderqueue_bad_case", sort_bad_case<ryx_sort_renderqueue>)
@@ -266,13 +261,13 @@ class ratio_reporter : public benchmark::ConsoleReporter
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const std::string frame = std::to_string(frame_width) + "x" + std::to_string(frame_height);
         const std::string n = std::to_string(sort_size);
         const struct {
             std::string figure, floor;
             const char* target;
         } pairs[] = {
-            {"put_pixel/" + frame, "plain_stores/" + frame, "1.2"},
+            {"put_pixel/1920/1080", "plain_stores/1920/1080", "1.2"},
+            {"put_pixel/256/256", "plain_stores/256/256", "-"},
             {"draw_instance/quad", "plain_vertex_writes/quad", "1.5"},
             {"sort_renderqueue_bad_case/" + n, "stable_sort_array_bad_case/" + n, "10"},
             {"sort_renderqueue_bad_case/" + n, "sort_renderqueue_random/" + n, "1.0"},
