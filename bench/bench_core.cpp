@@ -241,7 +241,8 @@ void register_all()
         ->Unit(benchmark::kMillisecond);
 }
 
-// Prints the usual table, then each figure over its floor. Takes the fastest repetition of each.
+// Prints the usual table, then each figure over its floor, in CPU time: the median of the
+// repetitions when there are several, else the single run.
 class ratio_reporter : public benchmark::ConsoleReporter
 {
   public:
@@ -249,13 +250,10 @@ class ratio_reporter : public benchmark::ConsoleReporter
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            const std::string name = run.benchmark_name();
-            auto found = seconds_.find(name);
-            if (found == seconds_.end() || seconds < found->second)
-                seconds_[name] = seconds;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median)
+                seconds_[run.run_name.str()] =
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
     }
     void Finalize() override
