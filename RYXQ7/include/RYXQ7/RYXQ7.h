@@ -266,7 +266,8 @@ void ryx_draw_pixel(uint8_t* pixel, uint32_t colour);
  * enabled and lies in front of every instance made before it.
  *
  * Returns the instance's index in image->instances (valid for the image's life), or -1.
- * Errors:    RYX_ENOMEM an allocation failed.
+ * Errors:    RYX_ENOMEM an allocation failed. The instance array may have grown, and count may
+ *                       be one higher over an entry that is never drawn.
  * Lifetime:  pointers into image->instances are valid until the next instance of this image.
  */
 int32_t ryx_image_to_window(ryx_t* ryx, ryx_image_t* image, int32_t x, int32_t y);
