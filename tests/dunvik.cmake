@@ -22,3 +22,17 @@ if(TARGET dunvik)
                      $<TARGET_FILE:ryx_key_record> ${PROJECT_SOURCE_DIR})
     set_tests_properties(dunvik.valgrind PROPERTIES TIMEOUT 900 LABELS no-sanitizer)
 endif()
+
+# The game's own code in a GoogleTest, with the allocator wrapped to fail on demand.
+if(TARGET dunvik)
+    file(GLOB DUNVIK_GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/game/*.cpp)
+    add_executable(test_dunvik_game dunvik/game_test.cpp ${PROJECT_SOURCE_DIR}/main.cpp
+                   ${DUNVIK_GAME_SOURCES} ${RYXQ7_TEST_SUPPORT})
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/main.cpp PROPERTIES
+                                COMPILE_DEFINITIONS main=dunvik_main)
+    target_link_libraries(test_dunvik_game PRIVATE ryxq7_internal GTest::gtest_main)
+    target_link_options(test_dunvik_game PRIVATE ${RYXQ7_TEST_LINK_OPTIONS}
+        -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=free,--wrap=ryx_key_hook)
+    ryxq7_warnings(test_dunvik_game)
+    gtest_discover_tests(test_dunvik_game DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endif()
