@@ -121,7 +121,7 @@ keys)
     # Keys other than W, A, S, D and Escape, alone and with modifiers, then W with modifiers,
     # which still moves: modifiers play no part. The server keeps the order, so once W's two lines
     # are out the others have been handled.
-    xdotool key q Return space Up F5 KP_Add shift+e ctrl+x alt+f super+g ctrl+shift+q
+    xdotool key q Return space Up F5 KP_Add XF86AudioPlay shift+e ctrl+x alt+f super+g ctrl+shift+q
     xdotool key shift+ctrl+w
     wait_for 30 lines_at_least 10 || fail "Shift+Control+W did not print two lines"
     finish_game

@@ -160,10 +160,10 @@ TEST_F(Keys, HookGetsKeyActionScancodeAndModifiersUnchanged)
 }
 
 // GLFW has no name for a media key: it still arrives, as -1 with the X server's keycode.
-TEST_F(Keys, HookGetsKeysWithoutAnEnumerator)
+TEST_F(Keys, HookGetsKeysGlfwCannotIdentify)
 {
     ryx_key_hook(ryx, ryx_test_hook_one, &log);
-    const auto unknown = static_cast<keys_t>(-1);
+    const keys_t unknown = RYX_KEY_UNKNOWN;
     xdotool("key XF86AudioPlay");
     ASSERT_TRUE(run_until([&] { return log.has(unknown, RYX_RELEASE); }));
     ASSERT_EQ(log.entries.size(), 2u);

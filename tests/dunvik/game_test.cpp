@@ -154,7 +154,7 @@ TEST(DunvikKeys, OnlyWASDMoveWhateverTheActionAndModifiers)
         {RYX_KEY_Q, RYX_PRESS, 0, 0, 0},
         {RYX_KEY_UP, RYX_PRESS, 0, 0, 0},
         {RYX_KEY_E, RYX_REPEAT, RYX_ALT, 0, 0},
-        {static_cast<keys_t>(-1), RYX_PRESS, 0, 0, 0},
+        {RYX_KEY_UNKNOWN, RYX_PRESS, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " action " << c.action);
