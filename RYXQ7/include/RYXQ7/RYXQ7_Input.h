@@ -4,8 +4,8 @@
  *
  * Every value equals GLFW's constant of the same name, so the library hands them to GLFW and back
  * unchanged; the library checks each one against GLFW at compile time. Codes that have no
- * enumerator here (GLFW's non-US keys, an unidentified key's -1, mouse buttons 3 to 7) still pass
- * through every hook and query unchanged.
+ * enumerator here (GLFW's two non-US keys, mouse buttons 3 to 7) still pass through every hook and
+ * query unchanged.
  *
  * This header is C (C11) and C++ alike and depends on nothing but <stdint.h>.
  */
@@ -18,8 +18,14 @@
 extern "C" {
 #endif
 
-/* Key codes, as reported in ryx_key_data_t.key and asked of ryx_is_key_down. */
+/*
+ * Key codes, as reported in ryx_key_data_t.key and asked of ryx_is_key_down.
+ * RYX_KEY_UNKNOWN is the code of a key GLFW cannot identify. It is named so that -1 lies within
+ * the enumeration's range: without a negative enumerator a C++ keys_t cannot hold -1 (reading it
+ * is undefined behaviour) and a C one reads it as 4294967295.
+ */
 typedef enum keys {
+    RYX_KEY_UNKNOWN = -1,
     RYX_KEY_SPACE = 32,
     RYX_KEY_APOSTROPHE = 39,
     RYX_KEY_COMMA = 44,
