@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Counts down over the wrapped allocations; the one that finds it at 0 fails. -1: none fails.
 static long ryx_alloc_countdown = -1;
@@ -82,25 +83,30 @@ template <typename Op, typename Check> long fail_each_allocation(Op op, Check ch
 TEST(AllocationFailure, Xpmq7LoadFailsCleanlyAtEveryAllocation)
 {
     const std::string path = RYXQ7_SOURCE_DIR "/tests/data/xpmq7/sample.xpmq7";
+    // The sample's pixels: transparent, red, red, transparent / red, transparent, transparent, red.
+    std::vector<uint8_t> sample;
+    for (int red : {0, 1, 1, 0, 1, 0, 0, 1})
+        sample.insert(sample.end(), {uint8_t(red * 255), 0, 0, uint8_t(red * 255)});
     const int fds = open_fds();
-    const long made =
-        fail_each_allocation([&] { return ryx_load_xpmq7(path.c_str()); },
-                             [&](long n, bool failed, ryx_xpm_t* xpm) {
-                                 SCOPED_TRACE(n);
-                                 EXPECT_EQ(open_fds(), fds);
-                                 if (!failed) {
-                                     ASSERT_NE(xpm, nullptr) << ryx_strerror(ryx_errno);
-                                     EXPECT_EQ(ryx_errno, RYX_OK);
-                                     ryx_delete_xpmq7(xpm);
-                                     return;
-                                 }
-                                 EXPECT_EQ(xpm, nullptr);
-                                 // The record is the first block; the pixels and every line come
-                                 // after it.
-                                 EXPECT_EQ(ryx_errno, n == 0 ? RYX_ENOMEM : RYX_EBADXPM);
-                             });
+    const auto load = [&] { return ryx_load_xpmq7(path.c_str()); };
+    const auto check = [&](long n, bool failed, ryx_xpm_t* xpm) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(open_fds(), fds);
+        if (!xpm) {
+            EXPECT_TRUE(failed);
+            // The record is the first block and the one whose loss is a memory error.
+            EXPECT_EQ(ryx_errno, n == 0 ? RYX_ENOMEM : RYX_EBADXPM);
+            return;
+        }
+        // Success, or a failure the loader may absorb (its larger stream buffer): either way
+        // the same pixels and no error.
+        EXPECT_TRUE(!failed || n != 0);
+        EXPECT_EQ(ryx_errno, RYX_OK);
+        EXPECT_EQ(std::memcmp(xpm->texture.pixels, sample.data(), sample.size()), 0);
+        ryx_delete_xpmq7(xpm);
+    };
     // Record, pixels, at least one line of each kind.
-    EXPECT_GE(made, 4);
+    EXPECT_GE(fail_each_allocation(load, check), 4);
 }
 
 TEST(AllocationFailure, PngRecordFailsWithoutPrinting)

@@ -15,6 +15,9 @@ constexpr int32_t RYX_XPM_MAX_CPP = 10;
 // The magic and values lines are read with fgets into this much: 63 characters and the NUL. A
 // longer values line is cut, and its remainder is read as the next line of the file.
 constexpr int RYX_XPM_HEADER_LINE = 64;
+// stdio reads a file st_blksize (4 KiB) at a time: 500 system calls for a 1024 x 1024 picture
+// with 2-character keys, a third of its load time. With this much it takes 32.
+constexpr size_t RYX_XPM_STREAM_BUFFER = 64 * 1024;
 
 // A buffer for ryx_getline, freed once however the read ends.
 struct ryx_line_t {
@@ -25,7 +28,7 @@ struct ryx_line_t {
 
 static uint32_t ryx_key_slot(const char* key, int32_t cpp)
 {
-    return static_cast<uint32_t>(ryx_fnv_hash(key, static_cast<size_t>(cpp)) % RYX_XPM_SLOTS);
+    return static_cast<uint32_t>(ryx_fnv1a(key, static_cast<size_t>(cpp)) % RYX_XPM_SLOTS);
 }
 
 // One colour channel: the two characters at pos, as strtol reads them in base 16 on their own.
@@ -98,7 +101,10 @@ static bool ryx_read_colours(const ryx_xpm_t* xpm, FILE* file, uint32_t* table)
         // Grey once per colour here, so that no pixel pays for it.
         if (xpm->mode == 'm')
             colour = ryx_rgba_to_mono(colour);
-        table[ryx_key_slot(line.text, cpp)] = colour;
+        // Kept as the four bytes R, G, B, A, so that each pixel is one 4-byte copy.
+        uint8_t bytes[4];
+        ryx_draw_pixel(bytes, colour);
+        std::memcpy(&table[ryx_key_slot(line.text, cpp)], bytes, 4);
     }
     return true;
 }
@@ -122,7 +128,7 @@ static bool ryx_read_rows(ryx_xpm_t* xpm, FILE* file, const uint32_t* table)
         uint8_t* pixel = xpm->texture.pixels + static_cast<size_t>(y) * width * 4;
         const char* key = line.text;
         for (uint32_t x = 0; x < width; x++, key += cpp, pixel += 4)
-            ryx_draw_pixel(pixel, table[ryx_key_slot(key, cpp)]);
+            std::memcpy(pixel, &table[ryx_key_slot(key, cpp)], 4);
     }
     return true;
 }
@@ -143,6 +149,7 @@ ryx_xpm_t* ryx_load_xpmq7(const char* path)
         ryx_error(RYX_EBADEXT);
         return nullptr;
     }
+    ryx_owned_t<char> stream_buffer; // declared first: freed only after the file is closed
     ryx_file_t file(std::fopen(path, "r"));
     if (!file) {
         ryx_error(RYX_EOPEN);
@@ -153,6 +160,10 @@ ryx_xpm_t* ryx_load_xpmq7(const char* path)
         ryx_error(RYX_ENOMEM);
         return nullptr;
     }
+    // Without the larger buffer the load is slower, not wrong: its failure is no error.
+    stream_buffer.reset(static_cast<char*>(std::malloc(RYX_XPM_STREAM_BUFFER)));
+    if (stream_buffer)
+        std::setvbuf(file.get(), stream_buffer.get(), _IOFBF, RYX_XPM_STREAM_BUFFER);
     if (!ryx_read_header(xpm.get(), file.get())) {
         ryx_error(RYX_EBADXPM);
         return nullptr;
