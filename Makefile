@@ -5,6 +5,7 @@ BUILD      ?= build
 TEST_BUILD ?= build/test
 ASAN_BUILD ?= build/asan
 BENCH_BUILD ?= build/bench
+FUZZ_BUILD ?= build/fuzz
 JOBS       ?= $(shell nproc)
 
 # No display (a CI machine, ssh): run under a virtual X server with a deep, large screen.
@@ -17,7 +18,7 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/share/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all bootstrap build run test test-fast test-asan bench install clean
+.PHONY: all bootstrap build run test test-fast test-asan bench fuzz install clean
 
 all: build
 
@@ -55,6 +56,30 @@ bench: bootstrap
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRYXQ7_BUILD_BENCH=ON \
 		-DRYXQ7_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
+
+# Each loader's libFuzzer target runs FUZZ_TIME seconds, starting from its committed seeds;
+# new inputs go to fuzz/corpus-work (not committed), crash inputs to fuzz/<target>/regressions,
+# which `make test` replays from then on: commit them with the fix.
+FUZZ_TIME ?= 300
+FUZZ_TARGETS := xpmq7 png
+FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
+	-fno-omit-frame-pointer -g
+
+fuzz: bootstrap
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DRYXQ7_BUILD_FUZZ=ON \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
+		-DRYXQ7_INSTALL=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@status=0; for t in $(FUZZ_TARGETS); do \
+		mkdir -p fuzz/corpus-work/$$t fuzz/$$t/regressions; \
+		dict=; [ -f fuzz/$$t/$$t.dict ] && dict=-dict=fuzz/$$t/$$t.dict; \
+		echo "fuzz: $$t for $(FUZZ_TIME) s"; \
+		$(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_TIME) -close_fd_mask=2 $$dict \
+			-artifact_prefix=fuzz/$$t/regressions/ fuzz/corpus-work/$$t fuzz/$$t/corpus \
+			|| status=1; \
+	done; exit $$status
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

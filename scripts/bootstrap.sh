@@ -10,6 +10,7 @@ packages=(
     libx11-dev                              # tests read windows back and send X events
     libgtest-dev libbenchmark-dev           # tests and benchmarks
     xvfb xauth xdotool x11-utils            # a virtual display and input for headless machines
+    libxtst-dev                             # X RECORD: the dunvik tests count key events
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
     valgrind                                # the memcheck run of the demo
     clang libclang-rt-dev                   # the fuzz targets

@@ -12,7 +12,8 @@ TEST(Smoke, OpensHiddenWindowAndRunsOneFrame)
     ASSERT_NE(image, nullptr);
     ryx_put_pixel(image, 0, 0, 0xFF0000FF);
     ASSERT_EQ(ryx_image_to_window(ryx, image, 0, 0), 0);
-    ryx_loop_hook(ryx, [](void* p) { ryx_close_window(static_cast<ryx_t*>(p)); }, ryx);
+    ryx_loop_hook(
+        ryx, [](void* p) { ryx_close_window(static_cast<ryx_t*>(p)); }, ryx);
     ryx_loop(ryx);
     ryx_terminate(ryx);
 }

@@ -132,6 +132,9 @@ int32_t ryx_image_to_window(ryx_t* ryx, ryx_image_t* image, int32_t x, int32_t y
     // The array may have moved already: it stays with the image on every path from here.
     image->instances = instances;
     if (!item) {
+        // The count stays raised over an entry nothing refers to; a disabled blank keeps a
+        // caller that walks all `count` entries off uninitialised memory.
+        instances[index] = ryx_instance_t{0, 0, 0, false};
         ryx_error(RYX_ENOMEM);
         return -1;
     }
@@ -163,67 +166,102 @@ static int32_t ryx_entry_depth(const ryx_list_t* node)
     return item->image->instances[item->instance].z;
 }
 
-// Ascending depth, and every run of equal depths comes out reversed: exactly what inserting
-// each entry before the first equal-or-deeper one gives. That insertion sort is quadratic in
-// the common case (new entries arrive in front, already sorted), so instead: reverse the list,
-// then merge-sort it stably, bottom-up, relinking nodes without allocating.
+// Merges two sorted runs, next links only. `earlier` came before `later` in the queue, so on equal
+// depths the entry of `later` goes first: that is what keeps ties reversed across merges.
+static ryx_list_t* ryx_merge_runs(ryx_list_t* earlier, ryx_list_t* later)
+{
+    ryx_list_t* head = nullptr;
+    ryx_list_t** tail = &head;
+    // Each depth costs four dependent loads; the heads' depths are read once per step.
+    int32_t earlier_depth = ryx_entry_depth(earlier);
+    int32_t later_depth = ryx_entry_depth(later);
+    for (;;) {
+        if (earlier_depth < later_depth) {
+            *tail = earlier;
+            tail = &earlier->next;
+            earlier = earlier->next;
+            if (!earlier) {
+                *tail = later;
+                return head;
+            }
+            earlier_depth = ryx_entry_depth(earlier);
+        } else {
+            *tail = later;
+            tail = &later->next;
+            later = later->next;
+            if (!later) {
+                *tail = earlier;
+                return head;
+            }
+            later_depth = ryx_entry_depth(later);
+        }
+    }
+}
+
+// Detaches the run that starts at *rest and advances *rest past it. A strictly ascending run is
+// kept as it is (it has no ties); a non-ascending run is reversed, which puts its ties in reverse.
+static ryx_list_t* ryx_take_run(ryx_list_t** rest)
+{
+    ryx_list_t* run = *rest;
+    ryx_list_t* next = run->next;
+    int32_t depth = ryx_entry_depth(run);
+    if (next && ryx_entry_depth(next) > depth) {
+        ryx_list_t* last = run;
+        while (next && ryx_entry_depth(next) > depth) {
+            depth = ryx_entry_depth(next);
+            last = next;
+            next = next->next;
+        }
+        last->next = nullptr;
+        *rest = next;
+        return run;
+    }
+    run->next = nullptr;
+    while (next && ryx_entry_depth(next) <= depth) {
+        depth = ryx_entry_depth(next);
+        ryx_list_t* after = next->next;
+        next->next = run;
+        run = next;
+        next = after;
+    }
+    *rest = next;
+    return run;
+}
+
+// Ascending depth, every run of equal depths reversed: exactly the order of the insertion sort
+// that puts each entry before the first equal-or-deeper one, ties included. That insertion sort
+// is quadratic on the usual queue (a sorted one with new entries in front), so this is a natural
+// merge sort instead: split into runs, merge neighbours like a binary counter, relink in place.
+// Linear on a sorted queue with a few entries out of place, n log n at worst, and no allocation.
 void ryx_sort_renderqueue(ryx_list_t** lst)
 {
-    ryx_list_t* list = nullptr;
-    for (ryx_list_t* node = *lst; node;) {
-        ryx_list_t* next = node->next;
-        node->next = list;
-        list = node;
-        node = next;
-    }
-    if (!list)
+    if (!*lst)
         return;
-
-    for (size_t run = 1;; run *= 2) {
-        ryx_list_t* p = list;
-        ryx_list_t* tail = nullptr;
-        list = nullptr;
-        size_t merges = 0;
-        while (p) {
-            merges++;
-            ryx_list_t* q = p;
-            size_t psize = 0;
-            for (size_t i = 0; i < run && q; i++) {
-                psize++;
-                q = q->next;
-            }
-            size_t qsize = run;
-            while (psize > 0 || (qsize > 0 && q)) {
-                ryx_list_t* take;
-                // <= keeps the left run first among equals: the merge is stable.
-                if (psize > 0 && (qsize == 0 || !q || ryx_entry_depth(p) <= ryx_entry_depth(q))) {
-                    take = p;
-                    p = p->next;
-                    psize--;
-                } else {
-                    take = q;
-                    q = q->next;
-                    qsize--;
-                }
-                if (tail)
-                    tail->next = take;
-                else
-                    list = take;
-                tail = take;
-            }
-            p = q;
+    // pending[k] holds 2^k runs merged; lower levels hold later parts of the queue, so every
+    // merge joins two neighbours, earlier one first. 64 levels outlast any list in memory.
+    ryx_list_t* pending[64] = {};
+    ryx_list_t* rest = *lst;
+    while (rest) {
+        ryx_list_t* run = ryx_take_run(&rest);
+        size_t level = 0;
+        for (; pending[level]; level++) {
+            run = ryx_merge_runs(pending[level], run);
+            pending[level] = nullptr;
         }
-        tail->next = nullptr;
-        if (merges <= 1)
-            break;
+        pending[level] = run;
+    }
+    ryx_list_t* sorted = nullptr;
+    for (ryx_list_t* part : pending) {
+        if (part)
+            sorted = sorted ? ryx_merge_runs(part, sorted) : part;
     }
 
     ryx_list_t* prev = nullptr;
-    for (ryx_list_t* node = list; node; node = node->next) {
+    for (ryx_list_t* node = sorted; node; node = node->next) {
         node->prev = prev;
         prev = node;
     }
-    *lst = list;
+    *lst = sorted;
 }
 
 // --- The batch renderer ---

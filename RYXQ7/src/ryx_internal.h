@@ -166,6 +166,18 @@ struct ryx_fclose_t {
 };
 using ryx_file_t = std::unique_ptr<FILE, ryx_fclose_t>;
 
+// 64-bit FNV-1a, the body of ryx_fnv_hash. Inline here because the XPMQ7 loader hashes one key
+// per pixel, where a call into another unit costs as much as the hash of a short key.
+static inline uint64_t ryx_fnv1a(const char* str, size_t len)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < len; i++) {
+        hash ^= static_cast<unsigned char>(str[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 static inline ryx_context_t* ryx_ctx(const ryx_t* ryx)
 {
     return static_cast<ryx_context_t*>(ryx->context);

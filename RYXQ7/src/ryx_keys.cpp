@@ -7,6 +7,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+static_assert(RYX_KEY_UNKNOWN == GLFW_KEY_UNKNOWN);
 static_assert(RYX_KEY_SPACE == GLFW_KEY_SPACE && RYX_KEY_APOSTROPHE == GLFW_KEY_APOSTROPHE &&
               RYX_KEY_COMMA == GLFW_KEY_COMMA && RYX_KEY_MINUS == GLFW_KEY_MINUS &&
               RYX_KEY_PERIOD == GLFW_KEY_PERIOD && RYX_KEY_SLASH == GLFW_KEY_SLASH);
@@ -36,7 +37,8 @@ static_assert(RYX_KEY_ESCAPE == GLFW_KEY_ESCAPE && RYX_KEY_ENTER == GLFW_KEY_ENT
               RYX_KEY_PAGE_UP == GLFW_KEY_PAGE_UP && RYX_KEY_PAGE_DOWN == GLFW_KEY_PAGE_DOWN &&
               RYX_KEY_HOME == GLFW_KEY_HOME && RYX_KEY_END == GLFW_KEY_END);
 static_assert(RYX_KEY_CAPS_LOCK == GLFW_KEY_CAPS_LOCK &&
-              RYX_KEY_SCROLL_LOCK == GLFW_KEY_SCROLL_LOCK && RYX_KEY_NUM_LOCK == GLFW_KEY_NUM_LOCK &&
+              RYX_KEY_SCROLL_LOCK == GLFW_KEY_SCROLL_LOCK &&
+              RYX_KEY_NUM_LOCK == GLFW_KEY_NUM_LOCK &&
               RYX_KEY_PRINT_SCREEN == GLFW_KEY_PRINT_SCREEN && RYX_KEY_PAUSE == GLFW_KEY_PAUSE);
 static_assert(RYX_KEY_F1 == GLFW_KEY_F1 && RYX_KEY_F2 == GLFW_KEY_F2 && RYX_KEY_F3 == GLFW_KEY_F3 &&
               RYX_KEY_F4 == GLFW_KEY_F4 && RYX_KEY_F5 == GLFW_KEY_F5 && RYX_KEY_F6 == GLFW_KEY_F6 &&
@@ -54,7 +56,8 @@ static_assert(RYX_KEY_KP_0 == GLFW_KEY_KP_0 && RYX_KEY_KP_1 == GLFW_KEY_KP_1 &&
               RYX_KEY_KP_4 == GLFW_KEY_KP_4 && RYX_KEY_KP_5 == GLFW_KEY_KP_5 &&
               RYX_KEY_KP_6 == GLFW_KEY_KP_6 && RYX_KEY_KP_7 == GLFW_KEY_KP_7 &&
               RYX_KEY_KP_8 == GLFW_KEY_KP_8 && RYX_KEY_KP_9 == GLFW_KEY_KP_9 &&
-              RYX_KEY_KP_DECIMAL == GLFW_KEY_KP_DECIMAL && RYX_KEY_KP_DIVIDE == GLFW_KEY_KP_DIVIDE &&
+              RYX_KEY_KP_DECIMAL == GLFW_KEY_KP_DECIMAL &&
+              RYX_KEY_KP_DIVIDE == GLFW_KEY_KP_DIVIDE &&
               RYX_KEY_KP_MULTIPLY == GLFW_KEY_KP_MULTIPLY &&
               RYX_KEY_KP_SUBTRACT == GLFW_KEY_KP_SUBTRACT && RYX_KEY_KP_ADD == GLFW_KEY_KP_ADD &&
               RYX_KEY_KP_ENTER == GLFW_KEY_KP_ENTER && RYX_KEY_KP_EQUAL == GLFW_KEY_KP_EQUAL);
@@ -75,8 +78,8 @@ static void ryx_key_callback(GLFWwindow* window, int key, int scancode, int acti
 {
     const auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
     const ryx_key_slot_t& hook = ryx_ctx(ryx)->on_key;
-    const ryx_key_data_t data = {static_cast<keys_t>(key), static_cast<action_t>(action),
-                                 scancode, static_cast<modifier_key_t>(mods)};
+    const ryx_key_data_t data = {static_cast<keys_t>(key), static_cast<action_t>(action), scancode,
+                                 static_cast<modifier_key_t>(mods)};
     hook.func(data, hook.param);
 }
 

@@ -12,7 +12,12 @@
 
 static_assert(RYX_MOUSE_BUTTON_LEFT == GLFW_MOUSE_BUTTON_LEFT &&
               RYX_MOUSE_BUTTON_RIGHT == GLFW_MOUSE_BUTTON_RIGHT &&
-              RYX_MOUSE_BUTTON_MIDDLE == GLFW_MOUSE_BUTTON_MIDDLE);
+              RYX_MOUSE_BUTTON_MIDDLE == GLFW_MOUSE_BUTTON_MIDDLE &&
+              RYX_MOUSE_BUTTON_4 == GLFW_MOUSE_BUTTON_4 &&
+              RYX_MOUSE_BUTTON_5 == GLFW_MOUSE_BUTTON_5 &&
+              RYX_MOUSE_BUTTON_6 == GLFW_MOUSE_BUTTON_6 &&
+              RYX_MOUSE_BUTTON_7 == GLFW_MOUSE_BUTTON_7 &&
+              RYX_MOUSE_BUTTON_8 == GLFW_MOUSE_BUTTON_8);
 
 static GLFWwindow* ryx_window_of(const ryx_t* ryx)
 {

@@ -48,12 +48,7 @@ bool ryx_getline(char** out, size_t* size, FILE* file)
 
 uint64_t ryx_fnv_hash(const char* str, size_t len)
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (size_t i = 0; i < len; i++) {
-        hash ^= static_cast<unsigned char>(str[i]);
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    return ryx_fnv1a(str, len);
 }
 
 uint32_t ryx_rgba_to_mono(uint32_t colour)

@@ -266,7 +266,8 @@ void ryx_draw_pixel(uint8_t* pixel, uint32_t colour);
  * enabled and lies in front of every instance made before it.
  *
  * Returns the instance's index in image->instances (valid for the image's life), or -1.
- * Errors:    RYX_ENOMEM an allocation failed.
+ * Errors:    RYX_ENOMEM an allocation failed. The instance array may have grown, and count may
+ *                       be one higher over an entry that is never drawn.
  * Lifetime:  pointers into image->instances are valid until the next instance of this image.
  */
 int32_t ryx_image_to_window(ryx_t* ryx, ryx_image_t* image, int32_t x, int32_t y);
@@ -405,7 +406,8 @@ ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, ryx_texture_t* texture, uint3
 
 /*
  * Copies the texture's bytes into the image with its top-left corner at (x, y); alpha is copied,
- * not blended.
+ * not blended. Bytes are counted in texture->bytes_per_pixel, which must be 4 (as in every
+ * texture the library makes) for a hand-made texture too: no check.
  * Returns true, or false on failure (the image is then unchanged).
  * Errors:    RYX_EDIM     the texture is larger than the image.
  *            RYX_EPOS     the position lies beyond the image, or the texture reaches past its edge.
@@ -413,14 +415,15 @@ ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, ryx_texture_t* texture, uint3
 bool ryx_draw_texture(ryx_image_t* image, ryx_texture_t* texture, uint32_t x, uint32_t y);
 
 /*
- * Loads an XPMQ7 file (see the README for the format).
+ * Loads an XPMQ7 file (see the README for the format). A width or height of 0 is a valid
+ * picture with no pixels (texture.pixels may then be NULL).
  * Returns the record, or NULL; a failed load leaves nothing allocated and no file open.
  * Errors:    RYX_EBADEXT  the path does not contain ".xpmq7" (case-sensitive).
  *            RYX_EOPEN    the file cannot be opened.
  *            RYX_ENOMEM   the record could not be allocated.
- *            RYX_EBADXPM  the file is malformed, or its pixels could not be allocated.
+ *            RYX_EBADXPM  the file is malformed, or its pixels or a line could not be allocated.
  * Ownership: the caller's; free it with ryx_delete_xpmq7. It does not need a window.
- * Not reentrant: loads must not overlap.
+ * Not reentrant: loads must not overlap. A load uses 256 KiB of stack for its colour table.
  */
 ryx_xpm_t* ryx_load_xpmq7(const char* path);
 

@@ -4,8 +4,7 @@
  *
  * Every value equals GLFW's constant of the same name, so the library hands them to GLFW and back
  * unchanged; the library checks each one against GLFW at compile time. Codes that have no
- * enumerator here (GLFW's non-US keys, an unidentified key's -1, mouse buttons 3 to 7) still pass
- * through every hook and query unchanged.
+ * enumerator here (GLFW's two non-US keys) still pass through every hook and query unchanged.
  *
  * This header is C (C11) and C++ alike and depends on nothing but <stdint.h>.
  */
@@ -18,8 +17,14 @@
 extern "C" {
 #endif
 
-/* Key codes, as reported in ryx_key_data_t.key and asked of ryx_is_key_down. */
+/*
+ * Key codes, as reported in ryx_key_data_t.key and asked of ryx_is_key_down.
+ * RYX_KEY_UNKNOWN is the code of a key GLFW cannot identify. It is named so that -1 lies within
+ * the enumeration's range: without a negative enumerator a C++ keys_t cannot hold -1 (reading it
+ * is undefined behaviour) and a C one reads it as 4294967295.
+ */
 typedef enum keys {
+    RYX_KEY_UNKNOWN = -1,
     RYX_KEY_SPACE = 32,
     RYX_KEY_APOSTROPHE = 39,
     RYX_KEY_COMMA = 44,
@@ -161,11 +166,20 @@ typedef enum modifier_key {
     RYX_NUMLOCK = 0x0020,
 } modifier_key_t;
 
-/* Mouse buttons. Buttons 3 to 7 have no name but pass through unchanged. */
+/*
+ * Mouse buttons. GLFW numbers the further buttons 3 to 7 (its GLFW_MOUSE_BUTTON_4 to _8); they are
+ * named here too so that every button GLFW reports lies within the enumeration's range, which a
+ * C++ caller reading the hook's argument relies on.
+ */
 typedef enum mouse_button {
     RYX_MOUSE_BUTTON_LEFT = 0,
     RYX_MOUSE_BUTTON_RIGHT = 1,
     RYX_MOUSE_BUTTON_MIDDLE = 2,
+    RYX_MOUSE_BUTTON_4 = 3,
+    RYX_MOUSE_BUTTON_5 = 4,
+    RYX_MOUSE_BUTTON_6 = 5,
+    RYX_MOUSE_BUTTON_7 = 6,
+    RYX_MOUSE_BUTTON_8 = 7,
 } mouse_button_t;
 
 /* The standard cursor shapes of ryx_create_std_cursor. */

@@ -1,0 +1,302 @@
+// bench_core.cpp - the per-pixel, per-quad and per-sort costs of the library, each measured beside
+// the floor it is judged against, with the ratios printed at the end. Nothing here fails: the
+// figures are for reading. No window is opened; the batch's GL calls are replaced by no-ops.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+#include "ryx_test_queue.h"
+
+#include <glad/glad.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int sort_size = 100000;
+
+// A colour that changes with every pixel, so neither loop collapses into a fill.
+inline uint32_t colour_at(uint32_t x, uint32_t y)
+{
+    return (x * 0x01030507u) ^ (y << 8) ^ 0xFFu;
+}
+
+// Reached through a pointer the compiler cannot see through, as an image of ryx_new_image is.
+ryx_image_t* make_frame_image(const benchmark::State& state)
+{
+    const auto width = static_cast<uint32_t>(state.range(0));
+    const auto height = static_cast<uint32_t>(state.range(1));
+    auto* pixels = static_cast<uint8_t*>(std::calloc(width * height, 4));
+    const ryx_image_t init = {width, height, pixels, nullptr, 0, true, nullptr};
+    auto* image = static_cast<ryx_image_t*>(std::malloc(sizeof(ryx_image_t)));
+    std::memcpy(static_cast<void*>(image), &init, sizeof(init));
+    benchmark::DoNotOptimize(image);
+    return image;
+}
+
+void free_frame_image(ryx_image_t* image)
+{
+    ryx_freen(2, image->pixels, image);
+}
+
+void put_pixel_frame(benchmark::State& state)
+{
+    ryx_image_t* image = make_frame_image(state);
+    for (auto _ : state) {
+        for (uint32_t y = 0; y < image->height; y++)
+            for (uint32_t x = 0; x < image->width; x++)
+                ryx_put_pixel(image, x, y, colour_at(x, y));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+    free_frame_image(image);
+}
+
+// The floor: what a program writes when it stores the bytes itself, no call and no check.
+void plain_stores_frame(benchmark::State& state)
+{
+    ryx_image_t* image = make_frame_image(state);
+    for (auto _ : state) {
+        uint8_t* pixels = image->pixels;
+        const uint32_t width = image->width;
+        const uint32_t height = image->height;
+        for (uint32_t y = 0; y < height; y++) {
+            for (uint32_t x = 0; x < width; x++) {
+                const uint32_t colour = colour_at(x, y);
+                uint8_t* pixel = pixels + (static_cast<size_t>(y) * width + x) * 4;
+                pixel[0] = static_cast<uint8_t>(colour >> 24);
+                pixel[1] = static_cast<uint8_t>(colour >> 16);
+                pixel[2] = static_cast<uint8_t>(colour >> 8);
+                pixel[3] = static_cast<uint8_t>(colour);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+    free_frame_image(image);
+}
+
+// --- The batch, with its GL calls as no-ops: what is left is the CPU's share per quad ---
+
+void APIENTRY gl_noop_active_texture(GLenum) {}
+void APIENTRY gl_noop_bind_texture(GLenum, GLuint) {}
+void APIENTRY gl_noop_bind_buffer(GLenum, GLuint) {}
+void APIENTRY gl_noop_buffer_data(GLenum, GLsizeiptr, const void*, GLenum) {}
+void APIENTRY gl_noop_draw_arrays(GLenum, GLint, GLsizei) {}
+
+void draw_instance_quad(benchmark::State& state)
+{
+    glad_glActiveTexture = gl_noop_active_texture;
+    glad_glBindTexture = gl_noop_bind_texture;
+    glad_glBindBuffer = gl_noop_bind_buffer;
+    glad_glBufferData = gl_noop_buffer_data;
+    glad_glDrawArrays = gl_noop_draw_arrays;
+    auto* ctx = static_cast<ryx_context_t*>(std::calloc(1, sizeof(ryx_context_t)));
+    auto* image_ctx =
+        static_cast<ryx_image_context_t*>(std::calloc(1, sizeof(ryx_image_context_t)));
+    image_ctx->texture = 1;
+    ryx_image_t image = {64, 48, nullptr, nullptr, 0, true, image_ctx};
+    ryx_instance_t instance = {100, 200, 7, true};
+    for (auto _ : state) {
+        ryx_draw_instance(ctx, &image, &instance);
+        benchmark::DoNotOptimize(instance);
+    }
+    state.SetItemsProcessed(state.iterations());
+    ryx_freen(2, image_ctx, ctx);
+}
+
+// The floor: the same six vertices written with plain stores into a batch of the same size.
+void plain_vertex_writes(benchmark::State& state)
+{
+    auto* batch = static_cast<ryx_vertex_t*>(std::calloc(RYX_BATCH_SIZE, sizeof(ryx_vertex_t)));
+    int32_t count = 0;
+    const uint32_t width = 64;
+    const uint32_t height = 48;
+    ryx_instance_t instance = {100, 200, 7, true};
+    for (auto _ : state) {
+        const auto left = static_cast<float>(instance.x);
+        const auto top = static_cast<float>(instance.y);
+        const float right = left + static_cast<float>(width);
+        const float bottom = top + static_cast<float>(height);
+        const auto depth = static_cast<float>(instance.z);
+        ryx_vertex_t* v = batch + count;
+        v[0] = ryx_vertex_t{left, top, depth, 0.0f, 0.0f, 0};
+        v[1] = ryx_vertex_t{right, bottom, depth, 1.0f, 1.0f, 0};
+        v[2] = ryx_vertex_t{right, top, depth, 1.0f, 0.0f, 0};
+        v[3] = ryx_vertex_t{left, top, depth, 0.0f, 0.0f, 0};
+        v[4] = ryx_vertex_t{left, bottom, depth, 0.0f, 1.0f, 0};
+        v[5] = ryx_vertex_t{right, bottom, depth, 1.0f, 1.0f, 0};
+        count += 6;
+        if (count >= RYX_BATCH_SIZE)
+            count = 0;
+        benchmark::DoNotOptimize(instance);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    std::free(batch);
+}
+
+// --- The render-queue sort ---
+
+// The case the definition is slow on: a sorted queue of n entries, and one new entry in front
+// with the highest depth, as after adding an instance. Entries are allocated in creation order.
+struct bad_case {
+    explicit bad_case(int n) : queue(depths(n)), order(static_cast<size_t>(n) + 1)
+    {
+        order[0] = static_cast<size_t>(n);
+        std::iota(order.begin() + 1, order.end(), size_t{0});
+    }
+    static std::vector<int32_t> depths(int n)
+    {
+        std::vector<int32_t> out(static_cast<size_t>(n) + 1);
+        std::iota(out.begin(), out.end(), 0);
+        return out;
+    }
+    ryx_test_queue queue;
+    std::vector<size_t> order;
+};
+
+template <void (*sort)(ryx_list_t**)> void sort_bad_case(benchmark::State& state)
+{
+    bad_case c(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.queue.link(c.order);
+        state.ResumeTiming();
+        sort(&c.queue.head);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A random permutation of the depths, entries still allocated and linked in creation order.
+void sort_random(benchmark::State& state)
+{
+    std::vector<int32_t> depths(static_cast<size_t>(state.range(0)) + 1);
+    std::iota(depths.begin(), depths.end(), 0);
+    std::shuffle(depths.begin(), depths.end(), std::mt19937(7));
+    ryx_test_queue queue(depths);
+    std::vector<size_t> order(depths.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    for (auto _ : state) {
+        state.PauseTiming();
+        queue.link(order);
+        state.ResumeTiming();
+        ryx_sort_renderqueue(&queue.head);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The floor for any list sort: the same depths in the same order, held in a plain array.
+void stable_sort_array(benchmark::State& state)
+{
+    const bad_case c(static_cast<int>(state.range(0)));
+    std::vector<int32_t> depths;
+    for (size_t index : c.order)
+        depths.push_back(static_cast<int32_t>(index));
+    std::vector<int32_t> work;
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = depths;
+        state.ResumeTiming();
+        std::stable_sort(work.begin(), work.end());
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void register_all()
+{
+    // A full 1920 x 1080 frame, the case the target is set for, is bound by memory on most
+    // machines; 256 x 256 stays in cache and shows what the call itself costs.
+    for (auto* frame : {benchmark::RegisterBenchmark("put_pixel", put_pixel_frame),
+                        benchmark::RegisterBenchmark("plain_stores", plain_stores_frame)})
+        frame->Args({1920, 1080})->Args({256, 256})->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("draw_instance/quad", draw_instance_quad);
+    benchmark::RegisterBenchmark("plain_vertex_writes/quad", plain_vertex_writes);
+    benchmark::RegisterBenchmark("sort_renderqueue_bad_case", sort_bad_case<ryx_sort_renderqueue>)
+        ->Arg(1000)
+        ->Arg(4000)
+        ->Arg(sort_size)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("sort_renderqueue_random", sort_random)
+        ->Arg(sort_size)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("stable_sort_array_bad_case", stable_sort_array)
+        ->Arg(sort_size)
+        ->Unit(benchmark::kMillisecond);
+    // Quadratic: 100000 entries would take minutes, so the definition is timed at two small sizes
+    // and set beside the library's sort at the same sizes.
+    benchmark::RegisterBenchmark("insertion_sort_bad_case", sort_bad_case<ryx_test_insertion_sort>)
+        ->Arg(1000)
+        ->Arg(4000)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Prints the usual table, then each figure over its floor, in CPU time: the median of the
+// repetitions when there are several, else the single run.
+class ratio_reporter : public benchmark::ConsoleReporter
+{
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median)
+                seconds_[run.run_name.str()] =
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const std::string n = std::to_string(sort_size);
+        const struct {
+            std::string figure, floor;
+            const char* target;
+        } pairs[] = {
+            {"put_pixel/1920/1080", "plain_stores/1920/1080", "1.2"},
+            {"put_pixel/256/256", "plain_stores/256/256", "-"},
+            {"draw_instance/quad", "plain_vertex_writes/quad", "1.5"},
+            {"sort_renderqueue_bad_case/" + n, "stable_sort_array_bad_case/" + n, "10"},
+            {"sort_renderqueue_bad_case/" + n, "sort_renderqueue_random/" + n, "1.0"},
+            {"insertion_sort_bad_case/1000", "sort_renderqueue_bad_case/1000", "-"},
+            {"insertion_sort_bad_case/4000", "sort_renderqueue_bad_case/4000", "-"},
+        };
+        std::printf("\n%-34s %-34s %10s %8s\n", "figure", "floor", "ratio", "target");
+        for (const auto& pair : pairs) {
+            const auto figure = seconds_.find(pair.figure);
+            const auto floor = seconds_.find(pair.floor);
+            if (figure == seconds_.end() || floor == seconds_.end())
+                continue; // filtered out of this run
+            std::printf("%-34s %-34s %9.2fx %8s\n", pair.figure.c_str(), pair.floor.c_str(),
+                        figure->second / floor->second, pair.target);
+        }
+    }
+
+  private:
+    std::map<std::string, double> seconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,248 @@
+// Out of memory in ryx_new_image, ryx_image_to_window and ryx_loop_hook: each allocation is made
+// to fail in turn, and the error number, the state left behind and the blocks still held are
+// checked against what each failure may keep. The allocator is wrapped at link time
+// (test_images_oom.cmake).
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+#include "support/ryx_test_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace
+{
+
+// While armed, allocations are counted and the fail_at-th one returns null. Every block handed
+// out while armed is remembered until it is freed, armed or not, so a block nobody frees shows.
+bool armed = false;
+int fail_at = 0;
+int allocations = 0;
+void* live[4096];
+size_t live_count = 0;
+
+bool should_fail()
+{
+    return armed && ++allocations == fail_at;
+}
+void track(void* block)
+{
+    if (block && live_count < sizeof(live) / sizeof(live[0]))
+        live[live_count++] = block;
+}
+bool untrack(void* block)
+{
+    for (size_t i = 0; i < live_count; i++) {
+        if (live[i] == block) {
+            live[i] = live[--live_count];
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void* __real_realloc(void* block, size_t size);
+void __real_free(void* block);
+
+void* __wrap_malloc(size_t size)
+{
+    if (should_fail())
+        return nullptr;
+    void* block = __real_malloc(size);
+    if (armed)
+        track(block);
+    return block;
+}
+void* __wrap_calloc(size_t count, size_t size)
+{
+    if (should_fail())
+        return nullptr;
+    void* block = __real_calloc(count, size);
+    if (armed)
+        track(block);
+    return block;
+}
+void* __wrap_realloc(void* block, size_t size)
+{
+    if (should_fail())
+        return nullptr;
+    void* moved = __real_realloc(block, size);
+    if (moved && (untrack(block) || armed))
+        track(moved);
+    return moved;
+}
+void __wrap_free(void* block)
+{
+    untrack(block);
+    __real_free(block);
+}
+}
+
+namespace
+{
+
+// Arms the allocator for one call: fail the n-th allocation (0: none fail).
+class fail_nth
+{
+  public:
+    explicit fail_nth(int n)
+    {
+        fail_at = n;
+        allocations = 0;
+        armed = true;
+    }
+    ~fail_nth() { armed = false; }
+    fail_nth(const fail_nth&) = delete;
+    fail_nth& operator=(const fail_nth&) = delete;
+};
+
+int lstsize(ryx_list_t* lst)
+{
+    return ryx_lstsize(lst);
+}
+
+class OutOfMemory : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ryx_set_setting(RYX_HEADLESS, 1);
+        ryx = ryx_init(64, 48, "oom", false);
+        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+        live_count = 0;
+        sort_queue = false;
+    }
+    void TearDown() override
+    {
+        if (ryx)
+            ryx_terminate(ryx);
+        // Everything allocated during the failing calls went back, by the call or by teardown.
+        EXPECT_EQ(live_count, 0u);
+    }
+    ryx_context_t* ctx() const { return ryx_ctx(ryx); }
+    ryx_t* ryx = nullptr;
+};
+
+TEST_F(OutOfMemory, NewImageFreesWhatItMadeAndMakesNoTexture)
+{
+    int made = 0;
+    {
+        fail_nth none(0);
+        ryx_image_t* img = ryx_new_image(ryx, 4, 4);
+        made = allocations;
+        ASSERT_NE(img, nullptr);
+        ryx_delete_image(ryx, img);
+    }
+    EXPECT_EQ(made, 4) << "record, image context, pixels, list node";
+
+    static int textures = 0;
+    ryx_test_swap<PFNGLGENTEXTURESPROC> gen(glad_glGenTextures,
+                                            [](GLsizei, GLuint*) { textures++; });
+    for (int n = 1; n <= made; n++) {
+        SCOPED_TRACE(testing::Message() << "allocation " << n << " fails");
+        ryx_errno = RYX_OK;
+        textures = 0;
+        ryx_image_t* img;
+        {
+            fail_nth fail(n);
+            img = ryx_new_image(ryx, 4, 4);
+        }
+        EXPECT_EQ(img, nullptr);
+        EXPECT_EQ(ryx_errno, RYX_ENOMEM);
+        EXPECT_EQ(ctx()->image_list, nullptr);
+        EXPECT_EQ(textures, 0);
+        EXPECT_EQ(live_count, 0u);
+    }
+}
+
+// The second instance of an image needs the array enlarged (capacity 1 to 2), a draw item and a
+// queue node: three allocations, and each failure leaves its own state.
+TEST_F(OutOfMemory, ImageToWindowLeavesTheStateOfItsFailureTable)
+{
+    const struct {
+        const char* step;
+        int32_t count;
+        size_t capacity;
+        bool written, depth_advanced, marked;
+    } rows[] = {
+        {"enlarging the array", 1, 1, false, false, false},
+        {"the draw item", 2, 2, false, false, false},
+        {"the queue node", 2, 2, true, true, true},
+    };
+    std::vector<ryx_image_t*> images;
+    for (int n = 1; n <= 3; n++) {
+        const auto& row = rows[n - 1];
+        SCOPED_TRACE(row.step);
+        ryx_image_t* img = ryx_new_image(ryx, 2, 2);
+        ASSERT_NE(img, nullptr);
+        ASSERT_EQ(ryx_image_to_window(ryx, img, 1, 1), 0);
+        ryx_instance_t* before = img->instances;
+        const int32_t depth = ctx()->depth_count;
+        const int queued = lstsize(ctx()->draw_queue);
+        sort_queue = false;
+        ryx_errno = RYX_OK;
+        int32_t index;
+        {
+            fail_nth fail(n);
+            index = ryx_image_to_window(ryx, img, 7, 8);
+        }
+        EXPECT_EQ(index, -1);
+        EXPECT_EQ(ryx_errno, RYX_ENOMEM);
+        EXPECT_EQ(img->count, row.count);
+        EXPECT_EQ(ryx_img_ctx(img)->capacity, row.capacity);
+        if (n == 1) {
+            EXPECT_EQ(img->instances, before);
+        }
+        EXPECT_EQ(img->instances[0].x, 1) << "the first instance survives any move";
+        EXPECT_EQ(lstsize(ctx()->draw_queue), queued);
+        EXPECT_EQ(ctx()->depth_count, depth + (row.depth_advanced ? 1 : 0));
+        EXPECT_EQ(sort_queue, row.marked);
+        if (row.count == 2) {
+            const ryx_instance_t& entry = img->instances[1];
+            const ryx_instance_t expected =
+                row.written ? ryx_instance_t{7, 8, depth, true} : ryx_instance_t{0, 0, 0, false};
+            EXPECT_TRUE(entry.x == expected.x && entry.y == expected.y && entry.z == expected.z &&
+                        entry.enabled == expected.enabled);
+        }
+        // Only the images' own arrays may have been made and kept.
+        images.push_back(img);
+        for (size_t i = 0; i < live_count; i++) {
+            bool owned = false;
+            for (const ryx_image_t* image : images)
+                owned = owned || live[i] == image->instances;
+            EXPECT_TRUE(owned) << "block " << live[i] << " is held by nobody";
+        }
+        // The image goes on working: the next instance takes the next free index.
+        EXPECT_EQ(ryx_image_to_window(ryx, img, 0, 0), row.count);
+    }
+}
+
+TEST_F(OutOfMemory, LoopHookAddsNothingAndKeepsNothing)
+{
+    for (int n = 1; n <= 2; n++) {
+        SCOPED_TRACE(testing::Message() << "allocation " << n << " fails");
+        ryx_errno = RYX_OK;
+        bool added;
+        {
+            fail_nth fail(n);
+            added = ryx_loop_hook(
+                ryx, [](void*) {}, nullptr);
+        }
+        EXPECT_FALSE(added);
+        EXPECT_EQ(ryx_errno, RYX_ENOMEM);
+        EXPECT_EQ(ctx()->loop_hooks, nullptr);
+        EXPECT_EQ(live_count, 0u);
+    }
+    fail_nth none(0);
+    EXPECT_TRUE(ryx_loop_hook(
+        ryx, [](void*) {}, nullptr));
+    EXPECT_EQ(allocations, 2) << "the hook record and its node";
+}
+
+} // namespace

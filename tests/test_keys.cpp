@@ -1,0 +1,230 @@
+// Keyboard: real X key events (xdotool, through XTEST) on a visible window that holds the focus,
+// read back through the key hook and ryx_is_key_down.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool) would break the headers above.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
+namespace
+{
+
+struct event_log {
+    ryx_t* ryx = nullptr;
+    int tag = 0; // which hook function wrote an entry
+    struct entry {
+        ryx_key_data_t data;
+        int tag;
+        bool down; // ryx_is_key_down(data.key) while the hook ran
+    };
+    std::vector<entry> entries;
+
+    bool has(keys_t key, action_t action) const
+    {
+        for (const entry& e : entries)
+            if (e.data.key == key && e.data.action == action)
+                return true;
+        return false;
+    }
+    int count(action_t action) const
+    {
+        int n = 0;
+        for (const entry& e : entries)
+            n += e.data.action == action;
+        return n;
+    }
+};
+
+void ryx_test_log(event_log* log, ryx_key_data_t data, int tag)
+{
+    log->entries.push_back({data, tag, ryx_is_key_down(log->ryx, data.key)});
+}
+void ryx_test_hook_one(ryx_key_data_t data, void* param)
+{
+    ryx_test_log(static_cast<event_log*>(param), data, 1);
+}
+void ryx_test_hook_two(ryx_key_data_t data, void* param)
+{
+    ryx_test_log(static_cast<event_log*>(param), data, 2);
+}
+
+class Keys : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ryx_set_setting(RYX_HEADLESS, 0); // key events go to a mapped window only
+        ryx = ryx_init(320, 240, "keys", false);
+        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+        ryx_errno = RYX_OK;
+        log.ryx = ryx;
+        ASSERT_TRUE(ryx_loop_hook(ryx, ryx_test_frame, this));
+        // Xvfb has no window manager to hand out the keyboard.
+        const Window window = glfwGetX11Window(static_cast<GLFWwindow*>(ryx->window));
+        xdotool("windowfocus --sync " + std::to_string(window));
+    }
+
+    void TearDown() override
+    {
+        // A failed test must not leave a key held for the next one.
+        xdotool("keyup w shift ctrl alt super");
+        if (ryx)
+            ryx_terminate(ryx);
+    }
+
+    static void xdotool(const std::string& args)
+    {
+        const std::string command = "timeout 10 xdotool " + args;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // Runs frames until step returns true. The bound catches a lost event and is far beyond
+    // what any machine needs: nothing here measures time.
+    bool run_until(std::function<bool()> until)
+    {
+        step = std::move(until);
+        timed_out = false;
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        ryx_loop(ryx);
+        glfwSetWindowShouldClose(static_cast<GLFWwindow*>(ryx->window), GLFW_FALSE);
+        return !timed_out;
+    }
+
+    static void ryx_test_frame(void* param)
+    {
+        auto* self = static_cast<Keys*>(param);
+        if (std::chrono::steady_clock::now() > self->deadline)
+            self->timed_out = true;
+        if (self->timed_out || self->step())
+            ryx_close_window(self->ryx);
+    }
+
+    ryx_t* ryx = nullptr;
+    event_log log;
+    std::function<bool()> step;
+    std::chrono::steady_clock::time_point deadline;
+    bool timed_out = false;
+};
+
+TEST_F(Keys, HookGetsKeyActionScancodeAndModifiersUnchanged)
+{
+    // The modifiers are held around both the press and the release (xdotool's "shift+a" lets go
+    // of Shift before A, and that release rightly carries no modifier).
+    const struct {
+        const char* held; // xdotool's names
+        const char* tap;
+        keys_t key;
+        int modifier;
+    } cases[] = {
+        {"", "a", RYX_KEY_A, 0},
+        {"shift", "a", RYX_KEY_A, RYX_SHIFT},
+        {"shift ctrl", "a", RYX_KEY_A, RYX_SHIFT | RYX_CONTROL},
+        {"alt", "x", RYX_KEY_X, RYX_ALT},
+        {"super", "F1", RYX_KEY_F1, RYX_SUPERKEY},
+        {"ctrl", "Escape", RYX_KEY_ESCAPE, RYX_CONTROL},
+        {"", "KP_Add", RYX_KEY_KP_ADD, 0},
+        {"", "Right", RYX_KEY_RIGHT, 0},
+    };
+    ryx_key_hook(ryx, ryx_test_hook_one, &log);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + " " + c.tap);
+        log.entries.clear();
+        const std::string held = c.held;
+        xdotool(held.empty() ? std::string("key ") + c.tap
+                             : "keydown " + held + " key " + c.tap + " keyup " + held);
+        ASSERT_TRUE(run_until([&] { return log.has(c.key, RYX_RELEASE); }));
+
+        std::vector<event_log::entry> mine;
+        for (const auto& e : log.entries)
+            if (e.data.key == c.key)
+                mine.push_back(e);
+        ASSERT_EQ(mine.size(), 2u);
+        EXPECT_EQ(mine[0].data.action, RYX_PRESS);
+        EXPECT_EQ(mine[1].data.action, RYX_RELEASE);
+        for (const auto& e : mine) {
+            EXPECT_EQ(e.data.os_key, glfwGetKeyScancode(c.key));
+            EXPECT_EQ(static_cast<int>(e.data.modifier), c.modifier);
+        }
+    }
+}
+
+// GLFW has no name for a media key: it still arrives, as -1 with the X server's keycode.
+TEST_F(Keys, HookGetsKeysGlfwCannotIdentify)
+{
+    ryx_key_hook(ryx, ryx_test_hook_one, &log);
+    const keys_t unknown = RYX_KEY_UNKNOWN;
+    xdotool("key XF86AudioPlay");
+    ASSERT_TRUE(run_until([&] { return log.has(unknown, RYX_RELEASE); }));
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[0].data.action, RYX_PRESS);
+    EXPECT_EQ(log.entries[0].data.os_key, log.entries[1].data.os_key);
+    EXPECT_GE(log.entries[0].data.os_key, 8); // X keycodes are 8 to 255
+    EXPECT_LE(log.entries[0].data.os_key, 255);
+}
+
+TEST_F(Keys, SecondHookReplacesFunctionAndParameter)
+{
+    event_log first;
+    first.ryx = ryx;
+    ryx_key_hook(ryx, ryx_test_hook_one, &first);
+    ryx_key_hook(ryx, ryx_test_hook_two, &log);
+    xdotool("key b");
+    ASSERT_TRUE(run_until([&] { return log.has(RYX_KEY_B, RYX_RELEASE); }));
+    EXPECT_TRUE(first.entries.empty());
+    ASSERT_EQ(log.entries.size(), 2u);
+    for (const auto& e : log.entries)
+        EXPECT_EQ(e.tag, 2);
+}
+
+// The server's own autorepeat: one press, repeats while held, one release, all of the same key,
+// and the polled state reads down throughout.
+TEST_F(Keys, HeldKeyRepeatsAndReadsDownUntilReleased)
+{
+    ryx_key_hook(ryx, ryx_test_hook_one, &log);
+    EXPECT_FALSE(ryx_is_key_down(ryx, RYX_KEY_W));
+    xdotool("keydown w");
+    ASSERT_TRUE(run_until([&] { return log.count(RYX_REPEAT) >= 2; }));
+    xdotool("keyup w");
+    ASSERT_TRUE(run_until([&] { return log.has(RYX_KEY_W, RYX_RELEASE); }));
+    EXPECT_FALSE(ryx_is_key_down(ryx, RYX_KEY_W));
+
+    const auto& events = log.entries;
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events.front().data.action, RYX_PRESS);
+    EXPECT_EQ(events.back().data.action, RYX_RELEASE);
+    EXPECT_FALSE(events.back().down);
+    for (size_t i = 0; i < events.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].data.key, RYX_KEY_W);
+        EXPECT_EQ(events[i].data.os_key, events[0].data.os_key);
+        if (i > 0 && i + 1 < events.size()) {
+            EXPECT_EQ(events[i].data.action, RYX_REPEAT);
+            EXPECT_TRUE(events[i].down);
+        }
+    }
+    EXPECT_TRUE(events.front().down);
+}
+
+TEST_F(Keys, IsKeyDownWorksWithoutAHook)
+{
+    xdotool("keydown w");
+    ASSERT_TRUE(run_until([&] { return ryx_is_key_down(ryx, RYX_KEY_W); }));
+    xdotool("keyup w");
+    ASSERT_TRUE(run_until([&] { return !ryx_is_key_down(ryx, RYX_KEY_W); }));
+    // A code GLFW does not know reads as released.
+    EXPECT_FALSE(ryx_is_key_down(ryx, static_cast<keys_t>(1000)));
+    EXPECT_EQ(ryx_errno, RYX_OK);
+}
+
+} // namespace
