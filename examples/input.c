@@ -228,13 +228,15 @@ static void resized(int32_t width, int32_t height, void* param)
 static void read_polled(viewer_t* v, char* buf, size_t size)
 {
     int32_t x, y;
+    char held[48];
     ryx_get_mouse_pos(v->ryx, &x, &y);
-    snprintf(buf, size, "held:%s%s%s%s%s  mouse at %d, %d",
+    snprintf(held, sizeof held, "%s%s%s%s%s",
              ryx_is_mouse_down(v->ryx, RYX_MOUSE_BUTTON_LEFT) ? " left" : "",
              ryx_is_mouse_down(v->ryx, RYX_MOUSE_BUTTON_RIGHT) ? " right" : "",
              ryx_is_mouse_down(v->ryx, RYX_MOUSE_BUTTON_MIDDLE) ? " middle" : "",
              ryx_is_key_down(v->ryx, RYX_KEY_LEFT_SHIFT) ? " shift" : "",
-             ryx_is_key_down(v->ryx, RYX_KEY_SPACE) ? " space" : "", x, y);
+             ryx_is_key_down(v->ryx, RYX_KEY_SPACE) ? " space" : "");
+    snprintf(buf, size, "held: %s  mouse at %d, %d", held[0] ? held + 1 : "nothing", x, y);
 }
 
 static void frame(void* param)
