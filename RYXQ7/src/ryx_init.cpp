@@ -30,7 +30,8 @@ static_assert(offsetof(ryx_image_t, pixels) == 8 && offsetof(ryx_image_t, count)
               "ryx_image_t: width, height, pixels, instances, count, enabled, context");
 static_assert(sizeof(ryx_instance_t) == 16 && offsetof(ryx_instance_t, enabled) == 12,
               "ryx_instance_t: x, y, z, enabled");
-static_assert(offsetof(ryx_context_t, loop_hooks) == 24 && offsetof(ryx_context_t, on_scroll) == 48 &&
+static_assert(offsetof(ryx_context_t, loop_hooks) == 24 &&
+                  offsetof(ryx_context_t, on_scroll) == 48 &&
                   offsetof(ryx_context_t, on_close) == 48 + 5 * 16 &&
                   offsetof(ryx_context_t, depth_count) == 48 + 6 * 16,
               "ryx_context_t keeps its field order");
@@ -67,6 +68,41 @@ static GLuint ryx_compile_shader(const char* source, GLenum type)
     return 0;
 }
 
+// What frag_shader computes for unit 0, without the switch.
+// clang-format off
+static const char* const ryx_single_frag_shader =
+    "#version 330 core\nin vec2 TexCoord;out vec4 FragColor;uniform sampler2D Texture0;"
+    "void main(){    FragColor = texture(Texture0, TexCoord);}";
+// clang-format on
+
+// The batch's fast path beside `program`, sharing its vertex shader. Its sampler keeps the value
+// every uniform has after linking, 0: unit 0, where it belongs. Nothing here is an error: if the
+// driver refuses, every batch takes `program`, as it would anyway.
+static void ryx_link_single_program(ryx_context_t* ctx, GLuint vshader)
+{
+    const GLuint fshader = glCreateShader(GL_FRAGMENT_SHADER);
+    if (!fshader)
+        return;
+    glShaderSource(fshader, 1, &ryx_single_frag_shader, nullptr);
+    glCompileShader(fshader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(fshader, GL_COMPILE_STATUS, &ok);
+    const GLuint program = ok ? glCreateProgram() : 0;
+    if (program) {
+        glAttachShader(program, vshader);
+        glAttachShader(program, fshader);
+        glLinkProgram(program);
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok) {
+            ctx->single_program = program;
+            ctx->single_projection = glGetUniformLocation(program, "ProjMatrix");
+        } else {
+            glDeleteProgram(program);
+        }
+    }
+    glDeleteShader(fshader);
+}
+
 static bool ryx_init_render(ryx_t* ryx)
 {
     auto* window = static_cast<GLFWwindow*>(ryx->window);
@@ -101,7 +137,8 @@ static bool ryx_init_render(ryx_t* ryx)
         std::fprintf(stderr, "%s", log);
         return ryx_error(RYX_ESHADERS);
     }
-    // Still attached to the linked program, which keeps them alive as long as it needs them.
+    ryx_link_single_program(ctx, vshader);
+    // Still attached to the linked programs, which keep them alive as long as they need them.
     glDeleteShader(vshader);
     glDeleteShader(fshader);
     glUseProgram(ctx->program);
