@@ -285,3 +285,29 @@ TEST_F(FastPaths, GeneralProgramStaysCurrentWithItsSamplers)
 }
 
 } // namespace
+
+// The window asks for no stencil, which makes the depth clear a plain fill, and still for 24
+// depth bits: a million depths handed out leave neighbours 2^-21 apart in the depth buffer,
+// eight steps of 24 bits but one step of 16 or fewer, where the nearer would tie and vanish.
+TEST_F(FastPaths, DepthBufferSeparatesNeighboursAmongAMillionDepths)
+{
+    SetUpLoopHook();
+    ryx_image_t* glass = image(10, 10, 0xFF000080);
+    ASSERT_EQ(ryx_image_to_window(ryx, glass, 0, 0), 0);
+    ASSERT_EQ(ryx_image_to_window(ryx, glass, 5, 0), 1);
+    ctx->depth_count = 1 << 20;
+    ryx_set_instance_depth(&glass->instances[0], 1000);
+    ryx_set_instance_depth(&glass->instances[1], 1001);
+
+    const draw_log fast = same_both_ways();
+    EXPECT_RGBA_NEAR(at(fast, 7, 2), 204, 12, 12); // the nearer layer blends over the farther
+    GLint depth_bits = 0, stencil_bits = 0;        // no stencil attachment at all leaves it 0
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth_bits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil_bits);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    EXPECT_EQ(depth_bits, 24);
+    EXPECT_EQ(stencil_bits, 0);
+}

@@ -181,6 +181,10 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
     glfwWindowHint(GLFW_VISIBLE, ryx_settings[RYX_HEADLESS] ? GLFW_FALSE : GLFW_TRUE);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_RESIZABLE, resize ? GLFW_TRUE : GLFW_FALSE);
+    // Nothing uses stencil, and without it the depth clear is a plain fill instead of a
+    // read-modify-write that spares the stencil bits. 24 depth bits separate every instance.
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     GLFWmonitor* monitor = ryx_settings[RYX_FULLSCREEN] ? glfwGetPrimaryMonitor() : nullptr;
 
     // GLFW 3.3 asserts on a size below 1 and aborts the whole process: refuse it here instead.
