@@ -48,6 +48,11 @@ bench: bootstrap
 		-DRYXQ7_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 
+# Whole frames, the library against a hand-written GL program: medians of three interleaved runs.
+.PHONY: bench-frames
+bench-frames: bench
+	$(XVFB) python3 scripts/bench_frames.py $(BENCH_BUILD)/bench
+
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
