@@ -16,7 +16,7 @@ import statistics
 import subprocess
 import sys
 
-WORKLOADS = {"W0": 300, "W1": 300, "W2": 100, "W2b": 20, "W3": 60}
+WORKLOADS = {"W0": 300, "W1": 300, "W2": 60, "W2b": 10, "W3": 30}
 PROGRAMS = (("ryxq7", "frames"), ("raw", "frames_raw"))
 LINE = re.compile(r"^(\S+) (\S+) frames=(\d+) seconds=(\S+) fps=(\S+)$")
 

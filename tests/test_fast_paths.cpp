@@ -311,3 +311,34 @@ TEST_F(FastPaths, DepthBufferSeparatesNeighboursAmongAMillionDepths)
     EXPECT_EQ(depth_bits, 24);
     EXPECT_EQ(stencil_bits, 0);
 }
+
+// The fast path stands in for the built-in fragment text only: pointed at another text, the
+// library draws every batch with that text.
+TEST(FastPathsReplacedShader, OtherFragmentTextDrawsEveryBatch)
+{
+    struct restore {
+        const char* saved = frag_shader;
+        ~restore() { frag_shader = saved; }
+    } guard;
+    frag_shader = "#version 330 core\nout vec4 FragColor;"
+                  "void main(){FragColor = vec4(0.0, 1.0, 0.0, 1.0);}";
+    ryx_set_setting(RYX_HEADLESS, 1);
+    ryx_t* ryx = ryx_init(width, height, "fast paths", false);
+    ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+    EXPECT_EQ(ryx_ctx(ryx)->single_program, 0u);
+    ryx_image_t* white = ryx_new_image(ryx, 8, 8);
+    ASSERT_NE(white, nullptr);
+    ASSERT_EQ(ryx_image_to_window(ryx, white, 0, 0), 0);
+    ASSERT_TRUE(ryx_loop_hook(ryx, close_now, ryx));
+    draw_log log;
+    {
+        draw_guard draws(&log);
+        ryx_loop(ryx);
+    }
+    ryx_terminate(ryx);
+    ASSERT_EQ(log.programs.size(), 1u);
+    const uint8_t* p = &log.pixels[4 * (static_cast<size_t>(height - 1 - 2) * width + 2)];
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 255);
+    EXPECT_EQ(p[2], 0);
+}

@@ -77,9 +77,12 @@ static const char* const ryx_single_frag_shader =
 
 // The batch's fast path beside `program`, sharing its vertex shader. Its sampler keeps the value
 // every uniform has after linking, 0: unit 0, where it belongs. Nothing here is an error: if the
-// driver refuses, every batch takes `program`, as it would anyway.
+// driver refuses, every batch takes `program`, as it would anyway. A frag_shader re-pointed at
+// another text gets no fast path, since nothing says that text samples unit 0 the same way.
 static void ryx_link_single_program(ryx_context_t* ctx, GLuint vshader)
 {
+    if (frag_shader != ryx_builtin_frag_shader)
+        return;
     const GLuint fshader = glCreateShader(GL_FRAGMENT_SHADER);
     if (!fshader)
         return;

@@ -142,6 +142,9 @@ extern bool sort_queue;
 // broken text and see the failure path.
 extern const char* vert_shader;
 extern const char* frag_shader;
+// Where frag_shader points unless someone re-pointed it: the batch's one-sampler fast path
+// reproduces this text's unit 0 and no other.
+extern const char* const ryx_builtin_frag_shader;
 
 // --- Utilities ---
 
