@@ -120,30 +120,46 @@ inline uint32_t crc32(const uint8_t* data, size_t size)
     return ~crc;
 }
 
-// Counts frames: the clock starts as frame `warmup` begins and stops as frame warmup + frames
+// CPU time of every thread of the process, the rasteriser's workers included.
+inline double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Counts frames: the clocks start as frame `warmup` begins and stop as frame warmup + frames
 // begins, so exactly `frames` whole frames lie between.
 struct timer {
     int frame = 0;
     int frames = default_frames;
     std::chrono::steady_clock::time_point start, stop;
+    double cpu_start = 0, cpu_stop = 0;
 
     // True when the frame just begun is the last one to draw.
     bool tick()
     {
         const auto now = std::chrono::steady_clock::now();
-        if (frame == warmup)
+        const double cpu = process_cpu_seconds();
+        if (frame == warmup) {
             start = now;
+            cpu_start = cpu;
+        }
         if (frame == warmup + frames) {
             stop = now;
+            cpu_stop = cpu;
             return true;
         }
         return false;
     }
+    // The first line is the result; the second, the CPU those frames took, is steadier than
+    // the wall clock on a machine shared with other work.
     void report(const char* workload, const char* program) const
     {
         const double seconds = std::chrono::duration<double>(stop - start).count();
         std::printf("%s %s frames=%d seconds=%.4f fps=%.2f\n", workload, program, frames, seconds,
                     frames / seconds);
+        std::printf("%s %s cpu_seconds=%.4f\n", workload, program, cpu_stop - cpu_start);
     }
 };
 

@@ -6,9 +6,9 @@ usage: bench_frames.py DIR [RUNS]    DIR holds the two executables; RUNS default
 FRAMES=N sets every workload's frame count; otherwise each gets a count that keeps a run to a
 few seconds on a software rasteriser. Needs a display (the Makefile provides Xvfb without one).
 
-Beside the frame rates it reports each process's CPU time (all threads, start-up and warm-up
-included): on a machine shared with other work the frame rate follows the neighbours' load,
-while the CPU a program spends on the same frames barely moves.
+Beside the frame rates it reports the CPU time (all threads) each program spent on the timed
+frames: on a machine shared with other work the frame rate follows the neighbours' load, while
+the CPU a program spends on the same frames barely moves.
 """
 import os
 import re
@@ -16,25 +16,22 @@ import statistics
 import subprocess
 import sys
 
-WORKLOADS = {"W0": 300, "W1": 300, "W2": 60, "W2b": 10, "W3": 30}
+WORKLOADS = {"W0": 1000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30}
 PROGRAMS = (("ryxq7", "frames"), ("raw", "frames_raw"))
 LINE = re.compile(r"^(\S+) (\S+) frames=(\d+) seconds=(\S+) fps=(\S+)$")
+CPU = re.compile(r"^\S+ \S+ cpu_seconds=(\S+)$", re.M)
 
 
 def run(directory, program, workload, frames):
-    """Returns (frames per second, CPU seconds of the whole process)."""
-    child = subprocess.Popen([os.path.join(directory, program), workload, str(frames)],
-                             stdout=subprocess.PIPE, text=True)
-    out = child.stdout.read()
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        raise RuntimeError(f"{program} {workload}: exit status {child.returncode}")
+    """Returns (frames per second, CPU seconds of the timed frames)."""
+    out = subprocess.run([os.path.join(directory, program), workload, str(frames)],
+                         check=True, capture_output=True, text=True).stdout
+    cpu = CPU.search(out)
     for line in out.splitlines():
         match = LINE.match(line)
-        if match and match.group(1) == workload:
-            return float(match.group(5)), usage.ru_utime + usage.ru_stime
-    raise RuntimeError(f"{program} {workload}: no result line in {out!r}")
+        if match and match.group(1) == workload and cpu:
+            return float(match.group(5)), float(cpu.group(1))
+    raise RuntimeError(f"{program} {workload}: no result lines in {out!r}")
 
 
 def main():
@@ -65,7 +62,7 @@ def main():
         ours_cpu, raw_cpu = median(workload, "ryxq7", 1), median(workload, "raw", 1)
         print(f"{workload:<9}{int(forced or frames):>7}{ours:>11.2f}{raw:>9.2f}{ours / raw:>10.2f}x"
               f"{ours_cpu:>10.2f}s{raw_cpu:>8.2f}s{raw_cpu / ours_cpu:>10.2f}x")
-    print(f"(medians of {runs} interleaved runs; cpu: seconds of CPU per process, all threads)")
+    print(f"(medians of {runs} interleaved runs; cpu: CPU seconds of the timed frames, all threads)")
 
 
 if __name__ == "__main__":
