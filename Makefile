@@ -81,6 +81,11 @@ fuzz: bootstrap
 			|| status=1; \
 	done; exit $$status
 
+# Whole frames, the library against a hand-written GL program: medians of three interleaved runs.
+.PHONY: bench-frames
+bench-frames: bench
+	$(XVFB) python3 scripts/bench_frames.py $(BENCH_BUILD)
+
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 

@@ -273,8 +273,21 @@ void ryx_flush_batch(ryx_context_t* ctx)
     glBindBuffer(GL_ARRAY_BUFFER, ctx->vertex_buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ctx->vertex_count) * sizeof(ryx_vertex_t),
                  ctx->vertices, GL_STATIC_DRAW);
+    // Every vertex samples unit 0: the one-sampler program draws the same pixels for a
+    // fraction of the work. `program` is current again before anything else can run.
+    const bool single = ctx->single_program && ctx->unit0_count == ctx->vertex_count;
+    if (single) {
+        glUseProgram(ctx->single_program);
+        if (ctx->single_stale) {
+            glUniformMatrix4fv(ctx->single_projection, 1, GL_FALSE, ctx->projection);
+            ctx->single_stale = false;
+        }
+    }
     glDrawArrays(GL_TRIANGLES, 0, ctx->vertex_count);
+    if (single)
+        glUseProgram(ctx->program);
     ctx->vertex_count = 0;
+    ctx->unit0_count = 0;
     for (uint32_t& slot : ctx->slot_textures)
         slot = 0;
 }
@@ -316,6 +329,8 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
     v[3] = ryx_vertex_t{left, top, depth, 0.0f, 0.0f, tex};
     v[4] = ryx_vertex_t{left, bottom, depth, 0.0f, 1.0f, tex};
     v[5] = ryx_vertex_t{right, bottom, depth, 1.0f, 1.0f, tex};
+    if (tex == 0 && ctx->unit0_count == ctx->vertex_count)
+        ctx->unit0_count += 6;
     ctx->vertex_count += 6;
     if (ctx->vertex_count >= RYX_BATCH_SIZE)
         ryx_flush_batch(ctx);

@@ -150,6 +150,44 @@ static GLuint ryx_compile_shader(const char* source, GLenum type)
     return 0;
 }
 
+// What frag_shader computes for unit 0, without the switch.
+// clang-format off
+static const char* const ryx_single_frag_shader =
+    "#version 330 core\nin vec2 TexCoord;out vec4 FragColor;uniform sampler2D Texture0;"
+    "void main(){    FragColor = texture(Texture0, TexCoord);}";
+// clang-format on
+
+// The batch's fast path beside `program`, sharing its vertex shader. Its sampler keeps the value
+// every uniform has after linking, 0: unit 0, where it belongs. Nothing here is an error: if the
+// driver refuses, every batch takes `program`, as it would anyway. A frag_shader re-pointed at
+// another text gets no fast path, since nothing says that text samples unit 0 the same way.
+static void ryx_link_single_program(ryx_context_t* ctx, GLuint vshader)
+{
+    if (frag_shader != ryx_builtin_frag_shader)
+        return;
+    const GLuint fshader = glCreateShader(GL_FRAGMENT_SHADER);
+    if (!fshader)
+        return;
+    glShaderSource(fshader, 1, &ryx_single_frag_shader, nullptr);
+    glCompileShader(fshader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(fshader, GL_COMPILE_STATUS, &ok);
+    const GLuint program = ok ? glCreateProgram() : 0;
+    if (program) {
+        glAttachShader(program, vshader);
+        glAttachShader(program, fshader);
+        glLinkProgram(program);
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok) {
+            ctx->single_program = program;
+            ctx->single_projection = glGetUniformLocation(program, "ProjMatrix");
+        } else {
+            glDeleteProgram(program);
+        }
+    }
+    glDeleteShader(fshader);
+}
+
 static bool ryx_init_render(ryx_t* ryx)
 {
     auto* window = static_cast<GLFWwindow*>(ryx->window);
@@ -184,7 +222,8 @@ static bool ryx_init_render(ryx_t* ryx)
         std::fprintf(stderr, "%s", log);
         return ryx_error(RYX_ESHADERS);
     }
-    // Still attached to the linked program, which keeps them alive as long as it needs them.
+    ryx_link_single_program(ctx, vshader);
+    // Still attached to the linked programs, which keep them alive as long as they need them.
     glDeleteShader(vshader);
     glDeleteShader(fshader);
     glUseProgram(ctx->program);
@@ -227,6 +266,10 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
     glfwWindowHint(GLFW_VISIBLE, ryx_settings[RYX_HEADLESS] ? GLFW_FALSE : GLFW_TRUE);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_RESIZABLE, resize ? GLFW_TRUE : GLFW_FALSE);
+    // Nothing uses stencil, and without it the depth clear is a plain fill instead of a
+    // read-modify-write that spares the stencil bits. 24 depth bits separate every instance.
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     GLFWmonitor* monitor = ryx_settings[RYX_FULLSCREEN] ? glfwGetPrimaryMonitor() : nullptr;
 
     // GLFW 3.3 asserts on a size below 1 and aborts the whole process: refuse it here instead.

@@ -118,6 +118,17 @@ typedef struct ryx_context {
     uint32_t slot_textures[RYX_TEXTURE_SLOTS];
     int32_t vertex_count;
     ryx_vertex_t vertices[RYX_BATCH_SIZE];
+    // The one-sampler program that draws batches sampling unit 0 alone, 0 if it could not be
+    // built. It draws what `program` would, minus the sixteen-way sampler switch that software
+    // rasterisers pay for with a fetch from every unit for every fragment.
+    uint32_t single_program;
+    int32_t single_projection; // location of its ProjMatrix
+    // How many vertices, from the start of the batch, sample unit 0 (appended by
+    // ryx_draw_instance with slot 0): when that is all of them, the flush takes single_program.
+    int32_t unit0_count;
+    // The matrix last given to `program`, and whether single_program has yet to receive it.
+    float projection[16];
+    bool single_stale;
 } ryx_context_t;
 
 // --- Process globals ---
@@ -131,6 +142,9 @@ extern bool sort_queue;
 // broken text and see the failure path.
 extern const char* vert_shader;
 extern const char* frag_shader;
+// Where frag_shader points unless someone re-pointed it: the batch's one-sampler fast path
+// reproduces this text's unit 0 and no other.
+extern const char* const ryx_builtin_frag_shader;
 
 // --- Utilities ---
 

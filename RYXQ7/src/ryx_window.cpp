@@ -7,6 +7,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <cstring>
+
 static GLFWwindow* ryx_window_of(const ryx_t* ryx)
 {
     return static_cast<GLFWwindow*>(ryx->window);
@@ -35,7 +37,7 @@ static void ryx_resize_callback(GLFWwindow* window, int width, int height)
 // depths handed out so far. Larger z lands nearer, so it wins the default GL_LESS depth test.
 void ryx_update_matrix(const ryx_t* ryx)
 {
-    const ryx_context_t* ctx = ryx_ctx(ryx);
+    ryx_context_t* ctx = ryx_ctx(ryx);
     const bool stretch = ryx_settings[RYX_STRETCH] != 0;
     const int32_t width = stretch ? ctx->start_width : ryx->width;
     const int32_t height = stretch ? ctx->start_height : ryx->height;
@@ -50,6 +52,12 @@ void ryx_update_matrix(const ryx_t* ryx)
     };
     // clang-format on
     glUniformMatrix4fv(glGetUniformLocation(ctx->program, "ProjMatrix"), 1, GL_FALSE, matrix);
+    // The one-sampler program gets it at its next draw, and only when it changed: most frames
+    // repeat the last matrix.
+    if (std::memcmp(ctx->projection, matrix, sizeof(matrix)) != 0) {
+        std::memcpy(ctx->projection, matrix, sizeof(matrix));
+        ctx->single_stale = true;
+    }
 }
 
 // --- Window control ---

@@ -1,0 +1,98 @@
+// frames.cpp - whole frames through the library: one workload for a number of frames after a
+// warm-up, timed from inside the frame loop. frames_raw.cpp draws the same scenes by hand.
+#include "RYXQ7/RYXQ7.h"
+
+#include "frames_common.h"
+
+#include <glad/glad.h>
+
+#include <vector>
+
+namespace
+{
+
+struct bench {
+    ryx_t* ryx = nullptr;
+    ryx_image_t* canvas = nullptr; // W1's full-window image
+    frames::timer clock;
+};
+
+void frame(void* param)
+{
+    auto* b = static_cast<bench*>(param);
+    const bool last = b->clock.tick();
+    if (b->canvas)
+        frames::full_window(b->canvas->pixels, static_cast<uint32_t>(b->clock.frame));
+    b->clock.frame++;
+    if (last)
+        ryx_close_window(b->ryx);
+}
+
+bool fail(const char* what)
+{
+    std::fprintf(stderr, "frames: %s: %s\n", what, ryx_strerror(ryx_errno));
+    return false;
+}
+
+bool setup(bench* b, const frames::workload& load)
+{
+    switch (load.what) {
+    case frames::kind::empty:
+        return true;
+    case frames::kind::full_window:
+        b->canvas = ryx_new_image(b->ryx, frames::window_width, frames::window_height);
+        if (!b->canvas || ryx_image_to_window(b->ryx, b->canvas, 0, 0) < 0)
+            return fail("full-window image");
+        return true;
+    case frames::kind::sprites:
+    case frames::kind::many_images: {
+        const int count = load.what == frames::kind::sprites ? 1 : frames::sprite_images;
+        std::vector<ryx_image_t*> images;
+        for (int n = 0; n < count; n++) {
+            ryx_image_t* image = ryx_new_image(b->ryx, frames::sprite_side, frames::sprite_side);
+            if (!image)
+                return fail("sprite image");
+            frames::sprite(n, image->pixels);
+            images.push_back(image);
+        }
+        const std::vector<frames::point> at = frames::positions(load.instances);
+        for (size_t i = 0; i < at.size(); i++)
+            if (ryx_image_to_window(b->ryx, images[i % images.size()], at[i].x, at[i].y) < 0)
+                return fail("instance");
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    frames::options opt;
+    if (!frames::parse(argc, argv, &opt))
+        return frames::usage(argv[0]);
+
+    bench b;
+    b.clock.frames = opt.frames;
+    b.ryx = ryx_init(frames::window_width, frames::window_height, "frames", false);
+    if (!b.ryx)
+        return fail("ryx_init"), 1;
+    if (!setup(&b, *opt.load) || !ryx_loop_hook(b.ryx, frame, &b)) {
+        ryx_terminate(b.ryx);
+        return 1;
+    }
+    ryx_loop(b.ryx);
+    b.clock.report(opt.load->name, "ryxq7");
+    if (opt.crc) {
+        // The software rasteriser keeps the back buffer across the swap: it still holds the
+        // last frame, which is all this checksum is for (comparing against frames_raw).
+        std::vector<uint8_t> shot(size_t{4} * frames::window_width * frames::window_height);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, frames::window_width, frames::window_height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     shot.data());
+        std::printf("%s ryxq7 crc=%08x\n", opt.load->name, frames::crc32(shot.data(), shot.size()));
+    }
+    ryx_terminate(b.ryx);
+    return 0;
+}

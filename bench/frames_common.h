@@ -1,0 +1,168 @@
+// frames_common.h - what the two whole-frame benchmarks share, so that they draw the same scene:
+// the workloads, the sprite positions, the sprite images, the CPU-written full-window image, the
+// clock and the output line.
+#ifndef RYX_FRAMES_COMMON_H
+#define RYX_FRAMES_COMMON_H
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace frames
+{
+
+constexpr int window_width = 1920;
+constexpr int window_height = 1080;
+constexpr int warmup = 30;
+constexpr int default_frames = 300;
+constexpr int sprite_side = 32;
+constexpr int sprite_images = 64;
+
+enum class kind { empty, full_window, sprites, many_images };
+
+struct workload {
+    const char* name;
+    kind what;
+    int instances;
+};
+
+constexpr workload workloads[] = {
+    {"W0", kind::empty, 0},         {"W1", kind::full_window, 1},     {"W2", kind::sprites, 10000},
+    {"W2b", kind::sprites, 100000}, {"W3", kind::many_images, 10000},
+};
+
+struct options {
+    const workload* load = nullptr;
+    int frames = default_frames;
+    bool crc = false; // print a checksum of the last frame, to compare the two programs' pixels
+};
+
+inline bool parse(int argc, char** argv, options* out)
+{
+    if (argc < 2 || argc > 4)
+        return false;
+    for (const workload& w : workloads)
+        if (std::strcmp(argv[1], w.name) == 0)
+            out->load = &w;
+    if (argc >= 3)
+        out->frames = std::atoi(argv[2]);
+    if (argc == 4)
+        out->crc = std::strcmp(argv[3], "crc") == 0;
+    return out->load && out->frames > 0 && (argc < 4 || out->crc);
+}
+
+inline int usage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s W0|W1|W2|W2b|W3 [FRAMES] [crc]\n", program);
+    return 2;
+}
+
+struct point {
+    int32_t x, y;
+};
+
+// Fixed pseudo-random positions: x from one LCG step, y from the next, seed 1.
+inline std::vector<point> positions(int count)
+{
+    std::vector<point> out(static_cast<size_t>(count));
+    uint32_t s = 1;
+    for (point& p : out) {
+        s = s * 1664525u + 1013904223u;
+        p.x = static_cast<int32_t>((s >> 8) % (window_width - sprite_side));
+        s = s * 1664525u + 1013904223u;
+        p.y = static_cast<int32_t>((s >> 8) % (window_height - sprite_side));
+    }
+    return out;
+}
+
+// A soft-edged disc: opaque up to radius 12, alpha falling linearly to 0 at radius 16. Image n
+// of the 64 gets its own colour; every image is written as the bytes R, G, B, A.
+inline void sprite(int n, uint8_t* pixels)
+{
+    const auto r = static_cast<uint8_t>(64 + (n * 37) % 192);
+    const auto g = static_cast<uint8_t>(64 + (n * 91) % 192);
+    const auto b = static_cast<uint8_t>(64 + (n * 53) % 192);
+    for (int y = 0; y < sprite_side; y++)
+        for (int x = 0; x < sprite_side; x++) {
+            const double dx = x + 0.5 - sprite_side / 2.0;
+            const double dy = y + 0.5 - sprite_side / 2.0;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            const double a = d <= 12.0 ? 1.0 : d >= 16.0 ? 0.0 : (16.0 - d) / 4.0;
+            uint8_t* p = pixels + 4 * (y * sprite_side + x);
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = static_cast<uint8_t>(std::lround(a * 255.0));
+        }
+}
+
+// The software renderer's frame: every pixel rewritten, as a little-endian word (R, G, B, A).
+inline void full_window(uint8_t* pixels, uint32_t frame)
+{
+    auto* words = reinterpret_cast<uint32_t*>(pixels);
+    for (uint32_t y = 0; y < static_cast<uint32_t>(window_height); y++)
+        for (uint32_t x = 0; x < static_cast<uint32_t>(window_width); x++)
+            *words++ = (((x ^ y) + frame) & 0xFFFFFFu) | 0xFF000000u;
+}
+
+inline uint32_t crc32(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; k++)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// CPU time of every thread of the process, the rasteriser's workers included.
+inline double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Counts frames: the clocks start as frame `warmup` begins and stop as frame warmup + frames
+// begins, so exactly `frames` whole frames lie between.
+struct timer {
+    int frame = 0;
+    int frames = default_frames;
+    std::chrono::steady_clock::time_point start, stop;
+    double cpu_start = 0, cpu_stop = 0;
+
+    // True when the frame just begun is the last one to draw.
+    bool tick()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double cpu = process_cpu_seconds();
+        if (frame == warmup) {
+            start = now;
+            cpu_start = cpu;
+        }
+        if (frame == warmup + frames) {
+            stop = now;
+            cpu_stop = cpu;
+            return true;
+        }
+        return false;
+    }
+    // The first line is the result; the second, the CPU those frames took, is steadier than
+    // the wall clock on a machine shared with other work.
+    void report(const char* workload, const char* program) const
+    {
+        const double seconds = std::chrono::duration<double>(stop - start).count();
+        std::printf("%s %s frames=%d seconds=%.4f fps=%.2f\n", workload, program, frames, seconds,
+                    frames / seconds);
+        std::printf("%s %s cpu_seconds=%.4f\n", workload, program, cpu_stop - cpu_start);
+    }
+};
+
+} // namespace frames
+
+#endif // RYX_FRAMES_COMMON_H

@@ -1,0 +1,224 @@
+// frames_raw.cpp - the floor for frames.cpp: the same scenes, written by hand the plainest fast
+// way with GLFW and GL 3.3 core. One persistent texture per image (the 64 images of W3 as the
+// layers of one array texture) re-sent with glTexSubImage every frame, the vertices rebuilt and
+// sent in one glBufferData, one draw call per frame, the same depth buffer, clear, blending,
+// depth test, projection and swap interval as the library.
+#include "frames_common.h"
+
+#include <glad/glad.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <vector>
+
+namespace
+{
+
+// clang-format off
+const char* const vertex_text =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;"
+    "layout(location = 1) in vec3 aTexCoord;"
+    "out vec3 TexCoord;"
+    "uniform mat4 ProjMatrix;"
+    "void main() { gl_Position = ProjMatrix * vec4(aPos, 1.0); TexCoord = aTexCoord; }";
+const char* const fragment_2d_text =
+    "#version 330 core\n"
+    "in vec3 TexCoord; out vec4 FragColor; uniform sampler2D Image;"
+    "void main() { FragColor = texture(Image, TexCoord.xy); }";
+const char* const fragment_array_text =
+    "#version 330 core\n"
+    "in vec3 TexCoord; out vec4 FragColor; uniform sampler2DArray Images;"
+    "void main() { FragColor = texture(Images, TexCoord); }";
+// clang-format on
+
+struct vertex {
+    float x, y, z, u, v, layer;
+};
+
+GLuint compile(GLenum type, const char* text)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {0};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        std::fprintf(stderr, "frames_raw: %s\n", log);
+    }
+    return shader;
+}
+
+GLuint link(const char* fragment_text)
+{
+    const GLuint program = glCreateProgram();
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex_text);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_text);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
+}
+
+void texture_parameters(GLenum target)
+{
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void quad(vertex* v, float left, float top, float w, float h, float z, float layer)
+{
+    const float right = left + w;
+    const float bottom = top + h;
+    v[0] = vertex{left, top, z, 0, 0, layer};
+    v[1] = vertex{right, bottom, z, 1, 1, layer};
+    v[2] = vertex{right, top, z, 1, 0, layer};
+    v[3] = vertex{left, top, z, 0, 0, layer};
+    v[4] = vertex{left, bottom, z, 0, 1, layer};
+    v[5] = vertex{right, bottom, z, 1, 1, layer};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    frames::options opt;
+    if (!frames::parse(argc, argv, &opt))
+        return frames::usage(argv[0]);
+    const frames::workload& load = *opt.load;
+
+    if (!glfwInit())
+        return 1;
+    // The library's window: 3.3 core, not resizable, 24 depth bits and no stencil.
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    GLFWwindow* window = glfwCreateWindow(frames::window_width, frames::window_height, "frames_raw",
+                                          nullptr, nullptr);
+    if (!window) {
+        glfwTerminate();
+        return 1;
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+    if (!gladLoadGLLoader(reinterpret_cast<GLADloadproc>(glfwGetProcAddress))) {
+        glfwTerminate();
+        return 1;
+    }
+
+    const bool layered = load.what == frames::kind::many_images;
+    const GLuint program = link(layered ? fragment_array_text : fragment_2d_text);
+    glUseProgram(program);
+
+    GLuint vao = 0, vbo = 0;
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(vertex), nullptr);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(vertex),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(1);
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // The images, in CPU memory as the library keeps them, and their textures.
+    const int side = load.what == frames::kind::full_window ? 0 : frames::sprite_side;
+    const int layers = layered ? frames::sprite_images : 1;
+    std::vector<uint8_t> pixels;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (load.what == frames::kind::full_window) {
+        pixels.resize(size_t{4} * frames::window_width * frames::window_height);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        texture_parameters(GL_TEXTURE_2D);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frames::window_width, frames::window_height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    } else if (load.what != frames::kind::empty) {
+        pixels.resize(size_t{4} * side * side * layers);
+        for (int n = 0; n < layers; n++)
+            frames::sprite(n, pixels.data() + size_t{4} * side * side * n);
+        const GLenum target = layered ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+        glBindTexture(target, texture);
+        texture_parameters(target);
+        if (layered)
+            glTexImage3D(target, 0, GL_RGBA, side, side, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+        else
+            glTexImage2D(target, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+
+    // The library's projection: y down, depth D = number of instances, larger z in front.
+    const auto depth = static_cast<float>(load.instances);
+    // clang-format off
+    const float matrix[16] = {
+        2.0f / frames::window_width, 0, 0, 0,
+        0, 2.0f / -frames::window_height, 0, 0,
+        0, 0, -1.0f / depth, 0,
+        -1.0f, 1.0f, -0.0f, 1.0f,
+    };
+    // clang-format on
+    glUniformMatrix4fv(glGetUniformLocation(program, "ProjMatrix"), 1, GL_FALSE, matrix);
+
+    const std::vector<frames::point> at = frames::positions(load.instances);
+    std::vector<vertex> vertices(size_t{6} * static_cast<size_t>(load.instances));
+
+    frames::timer clock;
+    clock.frames = opt.frames;
+    for (bool last = false; !last;) {
+        last = clock.tick();
+        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        switch (load.what) {
+        case frames::kind::empty:
+            break;
+        case frames::kind::full_window:
+            frames::full_window(pixels.data(), static_cast<uint32_t>(clock.frame));
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frames::window_width, frames::window_height,
+                            GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            quad(vertices.data(), 0, 0, frames::window_width, frames::window_height, 0, 0);
+            break;
+        case frames::kind::sprites:
+        case frames::kind::many_images:
+            if (layered)
+                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, side, side, layers, GL_RGBA,
+                                GL_UNSIGNED_BYTE, pixels.data());
+            else
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE,
+                                pixels.data());
+            for (size_t i = 0; i < at.size(); i++)
+                quad(&vertices[6 * i], static_cast<float>(at[i].x), static_cast<float>(at[i].y),
+                     static_cast<float>(side), static_cast<float>(side), static_cast<float>(i),
+                     static_cast<float>(static_cast<int>(i) % layers));
+            break;
+        }
+        if (!vertices.empty()) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(vertex)),
+                         vertices.data(), GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        }
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+        clock.frame++;
+    }
+    clock.report(load.name, "raw");
+    if (opt.crc) {
+        std::vector<uint8_t> shot(size_t{4} * frames::window_width * frames::window_height);
+        glReadPixels(0, 0, frames::window_width, frames::window_height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     shot.data());
+        std::printf("%s raw crc=%08x\n", load.name, frames::crc32(shot.data(), shot.size()));
+    }
+    glfwTerminate();
+    return 0;
+}
