@@ -202,6 +202,7 @@ TEST_F(Batch, FrameWithNothingEnabledMakesNoDraw)
 
 std::vector<std::string> uniform_names;
 std::vector<float> matrix;
+GLuint main_program = 0;
 
 GLint APIENTRY record_uniform_location(GLuint, const GLchar* name)
 {
@@ -210,6 +211,12 @@ GLint APIENTRY record_uniform_location(GLuint, const GLchar* name)
 }
 void APIENTRY record_matrix(GLint location, GLsizei count, GLboolean transpose, const GLfloat* m)
 {
+    // The one-sampler program's copy of the projection is kept equal by other tests; this one is
+    // about the upload into the main program.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<GLuint>(current) != main_program)
+        return;
     EXPECT_EQ(location, 7);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(transpose, GL_FALSE);
@@ -227,6 +234,7 @@ TEST(Projection, UploadsTheOrthographicMatrixColumnByColumn)
         ryx_set_setting(RYX_HEADLESS, 1);
         ryx_t* ryx = ryx_init(1920, 1080, "projection", false);
         ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+        main_program = ryx_ctx(ryx)->program;
         ryx_image_t* img = ryx_new_image(ryx, 1, 1);
         for (int i = 0; i < c.instances; i++)
             ASSERT_EQ(ryx_image_to_window(ryx, img, 0, 0), i);

@@ -18,7 +18,8 @@ namespace
 {
 
 std::vector<std::string> trace;
-std::deque<double> scripted_times;               // glfwGetTime answers, while any are left
+GLuint main_program = 0;           // the frame's projection goes to this one; see record_matrix
+std::deque<double> scripted_times; // glfwGetTime answers, while any are left
 std::deque<std::pair<int, int>> scripted_sizes;  // glfwGetWindowSize answers, likewise
 std::vector<std::vector<float>> depths_per_draw; // the z of each quad, per draw call
 
@@ -77,6 +78,12 @@ void APIENTRY record_clear(GLbitfield mask)
 }
 void APIENTRY record_matrix(GLint, GLsizei, GLboolean, const GLfloat*)
 {
+    // A batch drawn by the one-sampler program brings that program's copy of the projection up
+    // to date; only the frame's own upload, into the main program, is a step of the frame.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<GLuint>(current) != main_program)
+        return;
     trace.emplace_back("matrix");
 }
 void APIENTRY record_upload(GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum,
@@ -118,6 +125,7 @@ class Loop : public ::testing::Test
         ryx_set_setting(RYX_HEADLESS, 1);
         ryx = ryx_init(64, 48, "loop", false);
         ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+        main_program = ryx_ctx(ryx)->program;
         ryx_errno = RYX_OK;
         trace.clear();
         scripted_times.clear();
