@@ -4,11 +4,11 @@
 // (tests/assets_alloc.cmake), which reaches every call made from the library's objects.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_fds.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -51,17 +51,6 @@ void* __wrap_realloc(void* block, size_t size)
 namespace
 {
 
-int open_fds()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir))
-            count++;
-        closedir(dir);
-    }
-    return count;
-}
-
 // Runs op with allocation n failing, for n = 0, 1, ... until op gets through with none failing.
 // check(n, failed) judges each run; returns how many allocations op made.
 template <typename Op, typename Check> long fail_each_allocation(Op op, Check check)
@@ -87,11 +76,11 @@ TEST(AllocationFailure, Xpmq7LoadFailsCleanlyAtEveryAllocation)
     std::vector<uint8_t> sample;
     for (int red : {0, 1, 1, 0, 1, 0, 0, 1})
         sample.insert(sample.end(), {uint8_t(red * 255), 0, 0, uint8_t(red * 255)});
-    const int fds = open_fds();
+    const int fds = ryx_test_open_fds();
     const auto load = [&] { return ryx_load_xpmq7(path.c_str()); };
     const auto check = [&](long n, bool failed, ryx_xpm_t* xpm) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(open_fds(), fds);
+        EXPECT_EQ(ryx_test_open_fds(), fds);
         if (!xpm) {
             EXPECT_TRUE(failed);
             // The record is the first block and the one whose loss is a memory error.

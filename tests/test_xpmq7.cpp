@@ -2,10 +2,10 @@
 // expected pixels or fails with its error number, leaving no file open.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_fds.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <string>
 #include <vector>
@@ -20,17 +20,6 @@ constexpr uint32_t R = 0xFF0000FF; // opaque red
 constexpr uint32_t G = 0x00FF00FF;
 constexpr uint32_t B = 0x0000FFFF;
 constexpr uint32_t GREY_RED = 0x4C4C4CFF; // 76, 76, 76, 255
-
-int open_fds()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir))
-            count++;
-        closedir(dir);
-    }
-    return count;
-}
 
 std::vector<uint32_t> colours_of(const ryx_texture_t& texture)
 {
@@ -109,11 +98,11 @@ TEST(Xpmq7, FixturesLoadOrFailWithTheirErrorNumber)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const int fds = open_fds();
+        const int fds = ryx_test_open_fds();
         ryx_errno = RYX_OK;
         ryx_xpm_t* xpm = ryx_load_xpmq7((data_dir + c.file).c_str());
         EXPECT_EQ(ryx_errno, c.err) << ryx_strerror(ryx_errno);
-        EXPECT_EQ(open_fds(), fds);
+        EXPECT_EQ(ryx_test_open_fds(), fds);
         if (c.err != RYX_OK) {
             EXPECT_EQ(xpm, nullptr);
             continue;
