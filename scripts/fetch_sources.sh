@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Fetches the sources of the dependencies that builds for other systems (Windows, the web) and
+# the instrumented fuzz build compile themselves, from Debian's source packages: never a
+# prebuilt binary.
+#
+#   scripts/fetch_sources.sh DEST [glfw3] [lodepng] [googletest]     (default: all three)
+#
+# Each package ends up unpacked in DEST/<package>/, with DEST/<package>/.complete written last:
+# a folder without it is from a run that failed half-way, and is unpacked again. A second run
+# with everything complete touches nothing and needs no network.
+#
+# apt is given a private deb-src list and lists folder, so the system's apt configuration is
+# left alone; the archive's signature is checked with the keyring of debian-archive-keyring,
+# apt checks each file against the signed index, and this script checks them again against the
+# .dsc before unpacking.
+set -euo pipefail
+
+# Pinned, so that every machine builds the same code. glfw3 is the 3.3 line the Linux build
+# links; lodepng and googletest are the versions Debian's binary packages are built from.
+declare -A VERSION=([glfw3]=3.3.8-1 [lodepng]=0.0~git20220618.b4ed2cd-3)
+SUITE=${RYXQ7_DEBIAN_SUITE:-bookworm}
+MIRROR=${RYXQ7_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
+
+die() { echo "fetch_sources: $*" >&2; exit 1; }
+
+[ $# -ge 1 ] || die "usage: $0 DEST [glfw3] [lodepng] [googletest]"
+dest=$(mkdir -p "$1" && cd "$1" && pwd)
+shift
+wanted=("$@")
+[ ${#wanted[@]} -gt 0 ] || wanted=(glfw3 lodepng googletest)
+
+apt_dir=$dest/.apt
+apt_opts=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts="$apt_dir/parts"
+          -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
+          -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
+apt_ready=no
+
+prepare_apt() {
+    [ "$apt_ready" = yes ] && return 0
+    [ -r "$KEYRING" ] || die "the Debian archive keyring is missing ($KEYRING): install debian-archive-keyring"
+    command -v dpkg-source >/dev/null || die "dpkg-source is missing: install dpkg-dev"
+    mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    echo "deb-src [signed-by=$KEYRING] $MIRROR $SUITE main" > "$apt_dir/sources.list"
+    apt-get "${apt_opts[@]}" -q update >"$apt_dir/update.log" 2>&1 ||
+        die "could not read the $SUITE source index from $MIRROR (see $apt_dir/update.log)"
+    apt_ready=yes
+}
+
+# Every file the .dsc names, against its SHA-256 there.
+check_dsc() {
+    local dsc=$1 dir line sum size file
+    dir=$(dirname "$dsc")
+    awk '/^Checksums-Sha256:/ {on=1; next} /^[^ ]/ {on=0} on && NF==3 {print}' "$dsc" |
+    while read -r sum size file; do
+        [ -f "$dir/$file" ] || { echo "missing $file"; return 1; }
+        echo "$sum  $dir/$file" | sha256sum --quiet -c - >/dev/null 2>&1 ||
+            { echo "checksum mismatch for $file"; return 1; }
+    done
+}
+
+fetch_debian() {
+    local pkg=$1 version=${VERSION[$1]} work
+    prepare_apt
+    work=$(mktemp -d "$dest/.$pkg.XXXXXX")
+    if ! (cd "$work" && apt-get "${apt_opts[@]}" -q source --download-only "$pkg=$version") \
+            >"$work/fetch.log" 2>&1; then
+        rm -rf "$work"
+        die "could not get Debian source package '$pkg' ($version)"
+    fi
+    local dsc
+    dsc=$(ls "$work"/*.dsc)
+    local why
+    why=$(check_dsc "$dsc") || { rm -rf "$work"; die "Debian source package '$pkg': $why"; }
+    dpkg-source --no-check -x "$dsc" "$work/src" >"$work/unpack.log" 2>&1 ||
+        { rm -rf "$work"; die "could not unpack Debian source package '$pkg'"; }
+    rm -rf "${dest:?}/$pkg"
+    mv "$work/src" "$dest/$pkg"
+    echo "$version" > "$dest/$pkg/.complete"
+    rm -rf "$work"
+}
+
+# googletest: the sources Debian's googletest package installs (libgtest-dev depends on it).
+fetch_googletest() {
+    local src=/usr/src/googletest
+    [ -f "$src/CMakeLists.txt" ] || die "could not get 'googletest': install Debian's googletest package"
+    local version
+    version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)
+    rm -rf "${dest:?}/googletest"
+    cp -r "$src" "$dest/googletest.tmp"
+    mv "$dest/googletest.tmp" "$dest/googletest"
+    echo "$version" > "$dest/googletest/.complete"
+}
+
+for pkg in "${wanted[@]}"; do
+    [ -f "$dest/$pkg/.complete" ] && continue
+    case $pkg in
+        glfw3|lodepng) fetch_debian "$pkg" ;;
+        googletest) fetch_googletest ;;
+        *) die "unknown package '$pkg'" ;;
+    esac
+    echo "fetch_sources: $pkg $(cat "$dest/$pkg/.complete") in $dest/$pkg"
+done
