@@ -148,6 +148,9 @@ extern const char* const ryx_builtin_frag_shader;
 
 // --- Utilities ---
 
+// fopen with path in UTF-8 on every system. Open in binary mode ("rb"), so that a file reads the
+// same bytes everywhere (a CR before a line feed stays data on Windows too).
+FILE* ryx_fopen(const char* path, const char* mode);
 bool ryx_getline(char** out, size_t* size, FILE* file);
 uint64_t ryx_fnv_hash(const char* str, size_t len);
 uint32_t ryx_rgba_to_mono(uint32_t colour);

@@ -8,6 +8,10 @@
 #include <cstdarg>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 // fgets fills this one chunk at a time: 1280 characters and the NUL. Static, so the line reader
 // (and the XPMQ7 loader above it) is not reentrant.
 static char ryx_line_chunk[1281];
@@ -20,6 +24,27 @@ bool ryx_freen(int32_t count, ...)
         std::free(va_arg(blocks, void*));
     va_end(blocks);
     return false;
+}
+
+FILE* ryx_fopen(const char* path, const char* mode)
+{
+#ifdef _WIN32
+    // fopen reads the name in the ANSI code page, so a folder named with an accent would be
+    // unreachable: names are UTF-8 on every system, and Windows takes them as UTF-16.
+    const int path_len = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    const int mode_len = MultiByteToWideChar(CP_UTF8, 0, mode, -1, nullptr, 0);
+    if (path_len <= 0 || mode_len <= 0)
+        return nullptr;
+    ryx_owned_t<wchar_t> wpath(ryx_calloc<wchar_t>(static_cast<size_t>(path_len)));
+    ryx_owned_t<wchar_t> wmode(ryx_calloc<wchar_t>(static_cast<size_t>(mode_len)));
+    if (!wpath || !wmode)
+        return nullptr;
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wpath.get(), path_len);
+    MultiByteToWideChar(CP_UTF8, 0, mode, -1, wmode.get(), mode_len);
+    return _wfopen(wpath.get(), wmode.get());
+#else
+    return std::fopen(path, mode);
+#endif
 }
 
 bool ryx_getline(char** out, size_t* size, FILE* file)

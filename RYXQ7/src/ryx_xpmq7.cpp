@@ -150,7 +150,7 @@ ryx_xpm_t* ryx_load_xpmq7(const char* path)
         return nullptr;
     }
     ryx_owned_t<char> stream_buffer; // declared first: freed only after the file is closed
-    ryx_file_t file(std::fopen(path, "r"));
+    ryx_file_t file(ryx_fopen(path, "rb"));
     if (!file) {
         ryx_error(RYX_EOPEN);
         return nullptr;
