@@ -6,6 +6,7 @@ TEST_BUILD ?= build/test
 ASAN_BUILD ?= build/asan
 BENCH_BUILD ?= build/bench
 FUZZ_BUILD ?= build/fuzz
+SOURCES    ?= build/sources
 JOBS       ?= $(shell nproc)
 
 # No display (a CI machine, ssh): run under a virtual X server with a deep, large screen.
@@ -46,9 +47,17 @@ test-fast: bootstrap
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && $(XVFB) ctest --output-on-failure
 
-test-asan: bootstrap
+# The sanitizer and fuzz builds compile LodePNG themselves, from Debian's source package, so
+# that their instrumentation reaches inside the decoder; what users link (make, test-fast) stays
+# Debian's binary package.
+.PHONY: lodepng-source
+lodepng-source: bootstrap
+	@scripts/fetch_sources.sh $(SOURCES) lodepng
+
+test-asan: lodepng-source
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRYXQ7_WERROR=ON \
-		-DRYXQ7_BUILD_TESTS=ON -DRYXQ7_SANITIZE=ON
+		-DRYXQ7_BUILD_TESTS=ON -DRYXQ7_SANITIZE=ON \
+		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SAN_ENV) $(XVFB) ctest --output-on-failure -LE no-sanitizer
 
@@ -65,8 +74,9 @@ FUZZ_TARGETS := xpmq7 png
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-fno-omit-frame-pointer -g
 
-fuzz: bootstrap
+fuzz: lodepng-source
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DRYXQ7_BUILD_FUZZ=ON \
 		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \

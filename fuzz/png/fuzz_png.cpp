@@ -1,4 +1,5 @@
-// Fuzz target: any bytes as a PNG file. A load either fails with RYX_EBADPNG (or RYX_ENOMEM) or
+// Fuzz target: any bytes as a PNG file. A load either fails with RYX_EBADPNG, RYX_EDIM (a side
+// above the limit) or RYX_ENOMEM, or
 // gives a 4-byte-per-pixel texture whose every byte can be read.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ryx_errno = RYX_OK;
     ryx_texture_t* texture = ryx_load_png(path);
     if (!texture) {
-        if (ryx_errno != RYX_EBADPNG && ryx_errno != RYX_ENOMEM)
+        if (ryx_errno != RYX_EBADPNG && ryx_errno != RYX_ENOMEM && ryx_errno != RYX_EDIM)
             std::abort();
         return 0;
     }
