@@ -6,6 +6,8 @@ TEST_BUILD ?= build/test
 ASAN_BUILD ?= build/asan
 BENCH_BUILD ?= build/bench
 FUZZ_BUILD ?= build/fuzz
+SOAK_BUILD ?= build/soak
+SOAK_ASAN_BUILD ?= build/soak-asan
 SOURCES    ?= build/sources
 JOBS       ?= $(shell nproc)
 
@@ -90,6 +92,27 @@ fuzz: lodepng-source
 			-artifact_prefix=fuzz/$$t/regressions/ fuzz/corpus-work/$$t fuzz/$$t/corpus \
 			|| status=1; \
 	done; exit $$status
+
+# A long run with steady churn of images, instances, text and file loads: fails when resident
+# memory grows by more than 1 MB after the first 10 000 frames, or the open descriptors change.
+# soak-asan: the same under the sanitizers, with fewer frames.
+SOAK_FRAMES ?= 100000
+SOAK_ASAN_FRAMES ?= 10000
+.PHONY: soak soak-asan
+soak: bootstrap
+	cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_BUILD_SOAK=ON \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
+		-DRYXQ7_INSTALL=OFF
+	cmake --build $(SOAK_BUILD) -j $(JOBS) --target ryx_soak
+	$(XVFB) $(SOAK_BUILD)/ryx_soak $(SOAK_FRAMES)
+
+soak-asan: lodepng-source
+	cmake -S . -B $(SOAK_ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRYXQ7_SANITIZE=ON \
+		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng -DRYXQ7_BUILD_SOAK=ON \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
+		-DRYXQ7_INSTALL=OFF
+	cmake --build $(SOAK_ASAN_BUILD) -j $(JOBS) --target ryx_soak
+	$(SAN_ENV) $(XVFB) $(SOAK_ASAN_BUILD)/ryx_soak $(SOAK_ASAN_FRAMES)
 
 # Whole frames, the library against a hand-written GL program: medians of three interleaved runs.
 .PHONY: bench-frames

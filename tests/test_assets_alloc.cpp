@@ -110,11 +110,17 @@ TEST(AllocationFailure, Xpmq7LoadFailsCleanlyAtEveryAllocation)
 
 // A PNG made here: lodepng's encoding of a small picture, then, when width and height are
 // given, its header rewritten to claim them (with a CRC that matches again).
-std::vector<uint8_t> make_png(uint32_t claimed_width = 0, uint32_t claimed_height = 0)
+std::vector<uint8_t> png_pixels()
 {
     std::vector<uint8_t> rgba(16 * 16 * 4);
     for (size_t i = 0; i < rgba.size(); i++)
         rgba[i] = static_cast<uint8_t>(i * 7);
+    return rgba;
+}
+
+std::vector<uint8_t> make_png(uint32_t claimed_width = 0, uint32_t claimed_height = 0)
+{
+    const std::vector<uint8_t> rgba = png_pixels();
     unsigned char* out = nullptr;
     size_t size = 0;
     EXPECT_EQ(lodepng_encode32(&out, &size, rgba.data(), 16, 16), 0u);
@@ -160,14 +166,18 @@ TEST(AllocationFailure, PngLoadFailsCleanlyAtEveryAllocation)
         [&](long n, bool failed, ryx_texture_t* texture) {
             SCOPED_TRACE(n);
             EXPECT_EQ(ryx_test_open_fds(), fds);
-            if (!failed) {
-                ASSERT_NE(texture, nullptr) << ryx_strerror(ryx_errno);
-                EXPECT_EQ(texture->width, 16u);
+            if (texture) {
+                // The decoder gets through some failures on its own (a reservation it can do
+                // without): then the same pixels and no error.
+                EXPECT_TRUE(!failed || n != 0);
+                EXPECT_EQ(ryx_errno, RYX_OK);
                 EXPECT_EQ(err, "");
+                EXPECT_EQ(std::vector<uint8_t>(texture->pixels, texture->pixels + 16 * 16 * 4),
+                          png_pixels());
                 ryx_delete_texture(texture);
                 return;
             }
-            EXPECT_EQ(texture, nullptr);
+            EXPECT_TRUE(failed);
             EXPECT_EQ(ryx_errno, RYX_ENOMEM);
             if (n == 0) {
                 EXPECT_EQ(err, "");
