@@ -10,6 +10,7 @@
 // grow by at most 1 MB and the descriptors not at all, else the exit status is 1.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_test_fds.h"
+#include "ryx_test_memory.h"
 
 #include <lodepng.h>
 
@@ -28,17 +29,6 @@ namespace
 constexpr long ryx_soak_report_every = 10000;
 constexpr long ryx_soak_rss_growth = 1024 * 1024;
 constexpr size_t ryx_soak_live_images = 16;
-
-long ryx_soak_rss()
-{
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 struct ryx_soak_t {
     ryx_t* ryx = nullptr;
@@ -127,7 +117,7 @@ void ryx_soak_frame(void* param)
 
     soak->frame++;
     if (soak->frame % ryx_soak_report_every == 0) {
-        const long rss = ryx_soak_rss();
+        const long rss = ryx_test_resident();
         const int fds = ryx_test_open_fds();
         std::printf("soak: frame %7ld  rss %7ld KiB  fds %d  images %zu\n", soak->frame,
                     rss / 1024, fds, soak->images.size());

@@ -5,6 +5,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "support/ryx_test_fds.h"
+#include "support/ryx_test_memory.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -199,15 +199,10 @@ class ryx_address_cap_t
     explicit ryx_address_cap_t(size_t extra)
     {
 #if !defined(__SANITIZE_ADDRESS__)
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        if (pages > 0 && getrlimit(RLIMIT_AS, &saved) == 0) {
+        const long used = ryx_test_address_space();
+        if (used > 0 && getrlimit(RLIMIT_AS, &saved) == 0) {
             rlimit cap = saved;
-            cap.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + extra;
+            cap.rlim_cur = static_cast<rlim_t>(used) + extra;
             active = setrlimit(RLIMIT_AS, &cap) == 0;
         }
 #else
