@@ -45,10 +45,9 @@ bool ryx_save_png(const ryx_texture_t* texture, const char* path)
     if (!file)
         return ryx_error(RYX_EOPEN);
     const bool written = std::fwrite(png.get(), 1, size, file) == size;
-    // fclose flushes the stream's last block: its failure is a failed write too.
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(path);
+    // fclose flushes the stream's last block: its failure is a failed write too. What was
+    // written stays: the path may name a device or a pipe, which is not ours to remove.
+    if (std::fclose(file) != 0 || !written)
         return ryx_error(RYX_EOPEN);
-    }
     return true;
 }

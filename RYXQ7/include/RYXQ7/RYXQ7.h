@@ -449,8 +449,9 @@ void ryx_delete_texture(ryx_texture_t* texture);
 
 /*
  * Saves a 4-byte-per-pixel texture (any of them: PNG, XPMQ7, a screenshot, one made by hand) as
- * an 8-bit RGBA PNG file at path (UTF-8), replacing any file there. A file that could not be
- * written completely is removed. Prints nothing.
+ * an 8-bit RGBA PNG file at path (UTF-8), replacing any file there. Nothing is created when the
+ * texture is refused or encoding fails; a write that fails part way (a full disk) may leave a
+ * truncated file, which the caller removes. Prints nothing.
  * Returns true, or false on failure.
  * Errors:    RYX_EDIM     the width or height is 0, or bytes_per_pixel is not 4.
  *            RYX_EOPEN    the file could not be created or written.
