@@ -305,6 +305,15 @@ int32_t ryx_image_to_window(ryx_t* ryx, ryx_image_t* image, int32_t x, int32_t y
 /* Sets the instance's depth (larger in front); the next frame draws in the new order. */
 void ryx_set_instance_depth(ryx_instance_t* instance, int32_t zdepth);
 
+/*
+ * Hands out a new depth, as ryx_image_to_window does for each new instance: one more than the
+ * last depth handed out, so in front of every instance made so far and shared with none made
+ * later. The projection spans depths -n to n, n being the number of depths handed out (an
+ * instance outside is not drawn), and grows by one here, from the next frame on. To bring an
+ * instance to the front: ryx_set_instance_depth(&image->instances[i], ryx_next_depth(ryx)).
+ */
+int32_t ryx_next_depth(ryx_t* ryx);
+
 /* ------------------------------------------------------------------------------------------ */
 /* Window                                                                                      */
 /* ------------------------------------------------------------------------------------------ */
