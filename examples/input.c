@@ -188,7 +188,7 @@ static void draw_typed(viewer_t* v)
 
 /* Typed text: one code point per call, whatever the layout, Shift or dead keys made of the
  * key presses. The font covers ASCII only, so the window shows '?' for the rest. */
-static void typed(uint32_t codepoint, void* param)
+static void on_char(uint32_t codepoint, void* param)
 {
     viewer_t* v = param;
     char line[64];
@@ -398,7 +398,7 @@ int main(int argc, char** argv)
     v.status_dirty = true;
     draw_typed(&v);
     ryx_key_hook(v.ryx, key, &v);
-    ryx_char_hook(v.ryx, typed, &v);
+    ryx_char_hook(v.ryx, on_char, &v);
     ryx_mouse_hook(v.ryx, mouse, &v);
     ryx_scroll_hook(v.ryx, scroll, &v);
     ryx_cursor_hook(v.ryx, cursor, &v);

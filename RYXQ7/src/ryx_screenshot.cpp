@@ -70,7 +70,7 @@ class ryx_offscreen
 class ryx_picture_projection
 {
   public:
-    ryx_picture_projection(const ryx_t* ryx) : ctx_(ryx_ctx(ryx))
+    explicit ryx_picture_projection(const ryx_t* ryx) : ctx_(ryx_ctx(ryx))
     {
         std::memcpy(saved_, ctx_->projection, sizeof(saved_));
         ryx_t now = *ryx;
