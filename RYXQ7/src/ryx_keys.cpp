@@ -83,6 +83,14 @@ static void ryx_key_callback(GLFWwindow* window, int key, int scancode, int acti
     hook.func(data, hook.param);
 }
 
+static void ryx_char_callback(GLFWwindow* window, unsigned int codepoint)
+{
+    const auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
+    const ryx_char_slot_t& hook = ryx_ctx(ryx)->on_char;
+    if (hook.func)
+        hook.func(codepoint, hook.param);
+}
+
 void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param)
 {
     ryx_ctx(ryx)->on_key = ryx_key_slot_t{param, func};
@@ -92,14 +100,6 @@ void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param)
 bool ryx_is_key_down(ryx_t* ryx, keys_t key)
 {
     return glfwGetKey(ryx_glfw_window(ryx), key) == GLFW_PRESS;
-}
-
-static void ryx_char_callback(GLFWwindow* window, unsigned int codepoint)
-{
-    const auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
-    const ryx_char_slot_t& hook = ryx_ctx(ryx)->on_char;
-    if (hook.func)
-        hook.func(codepoint, hook.param);
 }
 
 void ryx_char_hook(ryx_t* ryx, ryx_char_func func, void* param)
