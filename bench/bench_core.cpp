@@ -218,30 +218,9 @@ void stable_sort_array(benchmark::State& state)
 
 // --- Blending into images ---
 
-// Source-over of straight RGBA written out by hand, the same cases and the same arithmetic as
-// the library's: what a program's own loop over the bytes would cost.
-inline void plain_over(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
-{
-    if (a == 0)
-        return;
-    const uint32_t da = d[3];
-    if (a == 255 || da == 0) {
-        d[0] = static_cast<uint8_t>(r);
-        d[1] = static_cast<uint8_t>(g);
-        d[2] = static_cast<uint8_t>(b);
-        d[3] = static_cast<uint8_t>(a);
-    } else if (da == 255) {
-        d[0] = static_cast<uint8_t>((r * a + d[0] * (255 - a) + 127) / 255);
-        d[1] = static_cast<uint8_t>((g * a + d[1] * (255 - a) + 127) / 255);
-        d[2] = static_cast<uint8_t>((b * a + d[2] * (255 - a) + 127) / 255);
-    } else {
-        const uint32_t t = (255 - a) * da, w = 255 * a + t, s = 255 * a;
-        d[0] = static_cast<uint8_t>((s * r + t * d[0] + w / 2) / w);
-        d[1] = static_cast<uint8_t>((s * g + t * d[1] + w / 2) / w);
-        d[2] = static_cast<uint8_t>((s * b + t * d[2] + w / 2) / w);
-        d[3] = static_cast<uint8_t>((w + 127) / 255);
-    }
-}
+// The floors below are plain loops over the same bytes that do the library's per-pixel
+// blending step (ryx_blend_over, inline from the internal header) and nothing else: what is left
+// between a figure and its floor is the cost of the call, the clipping and the walk over rows.
 
 // A 256 x 256 image whose alpha is the benchmark's argument (255: over a finished frame, below:
 // over a translucent layer), and a 64 x 64 texture that holds every alpha.
@@ -304,7 +283,7 @@ void plain_blend_64(benchmark::State& state)
         const uint8_t* src = scene.texture.pixels;
         for (uint32_t y = 0; y < 64; y++, row += stride)
             for (uint32_t x = 0; x < 64; x++, src += 4)
-                plain_over(row + x * 4, src[0], src[1], src[2], src[3]);
+                ryx_blend_over(row + x * 4, src[0], src[1], src[2], src[3]);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 64 * 64);
@@ -341,7 +320,7 @@ void plain_text_blend_40(benchmark::State& state)
                 for (size_t x = 0; x < 10; x++) {
                     const uint32_t ink = glyph[x * 4 + 3];
                     if (ink != 0)
-                        plain_over(row + x * 4, 0xFF, 0xE0, 0x60, (ink * alpha + 127) / 255);
+                        ryx_blend_over(row + x * 4, 0xFF, 0xE0, 0x60, (ink * alpha + 127) / 255);
                 }
             }
         }
