@@ -75,9 +75,8 @@ static void draw_plasma(plasma_t* p, int t)
  * delete or upload. A dark copy one pixel down and right keeps it readable on any colour. */
 static void update_text(plasma_t* p, double ms)
 {
-    snprintf(p->text, sizeof p->text,
-             "%5.1f ms/frame  %ux%u  stretch %s  [S] stretch  [Esc] quit", ms, p->canvas->width,
-             p->canvas->height, ryx_settings[RYX_STRETCH] ? "on" : "off");
+    snprintf(p->text, sizeof p->text, "%5.1f ms/frame  %ux%u  stretch %s  [S] stretch  [Esc] quit",
+             ms, p->canvas->width, p->canvas->height, ryx_settings[RYX_STRETCH] ? "on" : "off");
 }
 
 static void draw_text(plasma_t* p)

@@ -16,10 +16,7 @@ namespace
 
 struct rgba_t {
     uint8_t r, g, b, a;
-    bool operator==(const rgba_t& o) const
-    {
-        return r == o.r && g == o.g && b == o.b && a == o.a;
-    }
+    bool operator==(const rgba_t& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
 std::ostream& operator<<(std::ostream& out, const rgba_t& p)
@@ -49,9 +46,8 @@ struct owned_image {
     explicit owned_image(uint32_t width, uint32_t height, rgba_t fill)
         : pixels(static_cast<size_t>(width) * height, fill)
     {
-        const ryx_image_t init = {width,   height, reinterpret_cast<uint8_t*>(pixels.data()),
-                                  nullptr, 0,      true,
-                                  nullptr};
+        const ryx_image_t init = {
+            width, height, reinterpret_cast<uint8_t*>(pixels.data()), nullptr, 0, true, nullptr};
         std::memcpy(static_cast<void*>(&image), &init, sizeof(init));
     }
     rgba_t at(uint32_t x, uint32_t y) const { return pixels[y * image.width + x]; }
@@ -88,8 +84,7 @@ TEST(BlendTexture, MatchesTheFormulaForEveryAlphaOnBothSides)
                 owned_texture tex(1, 1);
                 tex.at(0, 0) = s;
                 ryx_blend_texture(&img.image, &tex.texture, 0, 0);
-                EXPECT_EQ(img.at(0, 0), reference_over(d, s))
-                    << "source " << s << " over " << d;
+                EXPECT_EQ(img.at(0, 0), reference_over(d, s)) << "source " << s << " over " << d;
             }
         }
     }
@@ -117,8 +112,8 @@ TEST(BlendTexture, MatchesTheFormulaForAllAlphaPairs)
             const rgba_t want = reference_over(before[y * 256 + x], tex.at(x, y));
             if (!(img.at(x, y) == want)) {
                 wrong++;
-                ADD_FAILURE() << "sa " << x << " da " << y << ": got " << img.at(x, y)
-                              << ", want " << want;
+                ADD_FAILURE() << "sa " << x << " da " << y << ": got " << img.at(x, y) << ", want "
+                              << want;
             }
         }
 }
@@ -131,12 +126,14 @@ TEST(BlendTexture, IsClippedAtEveryEdgeAndSkipsWhatLiesOutside)
     const struct {
         int32_t x, y;
     } positions[] = {
-        {2, 1},       {0, 0},       {5, 3},             // inside, touching corners
-        {-1, 1},      {-2, 2},      {6, 1},  {7, 4},    // left and right edges
-        {3, -1},      {3, -2},      {2, 4},  {1, 5},    // top and bottom edges
-        {-2, -2},     {7, 5},       {-1, 4},            // corners
-        {-3, 0},      {8, 0},       {0, -3}, {0, 6},    // just outside each side
-        {INT32_MIN, INT32_MIN},     {INT32_MAX, 0},     {0, INT32_MAX}, {INT32_MAX - 1, -1},
+        // clang-format off
+        {2, 1},   {0, 0},   {5, 3},          // inside, touching corners
+        {-1, 1},  {-2, 2},  {6, 1},  {7, 4}, // left and right edges
+        {3, -1},  {3, -2},  {2, 4},  {1, 5}, // top and bottom edges
+        {-2, -2}, {7, 5},   {-1, 4},         // corners
+        {-3, 0},  {8, 0},   {0, -3}, {0, 6}, // just outside each side
+        {INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}, {INT32_MAX - 1, -1},
+        // clang-format on
     };
     owned_texture tex(3, 3);
     for (uint32_t y = 0; y < 3; y++)
@@ -150,9 +147,9 @@ TEST(BlendTexture, IsClippedAtEveryEdgeAndSkipsWhatLiesOutside)
             for (int64_t x = 0; x < 8; x++) {
                 const int64_t tx = x - p.x, ty = y - p.y;
                 const bool covered = tx >= 0 && tx < 3 && ty >= 0 && ty < 3;
-                const rgba_t want = covered ? tex.at(static_cast<uint32_t>(tx),
-                                                     static_cast<uint32_t>(ty))
-                                            : background;
+                const rgba_t want =
+                    covered ? tex.at(static_cast<uint32_t>(tx), static_cast<uint32_t>(ty))
+                            : background;
                 ASSERT_EQ(img.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y)), want)
                     << "pixel " << x << ", " << y;
             }
@@ -188,9 +185,9 @@ rgba_t reference_text_pixel(rgba_t under, const std::string& str, int64_t x, int
     const uint32_t ink =
         atlas->pixels[(static_cast<size_t>(dy) * atlas->width + offset + dx % 10) * 4 + 3];
     const auto sa = static_cast<uint8_t>(std::floor(ink * (colour & 0xFF) / 255.0 + 0.5));
-    return reference_over(under, {static_cast<uint8_t>(colour >> 24),
-                                  static_cast<uint8_t>(colour >> 16),
-                                  static_cast<uint8_t>(colour >> 8), sa});
+    return reference_over(under,
+                          {static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour >> 16),
+                           static_cast<uint8_t>(colour >> 8), sa});
 }
 
 void expect_text(owned_image& img, const std::vector<rgba_t>& before, const std::string& str,
@@ -199,8 +196,8 @@ void expect_text(owned_image& img, const std::vector<rgba_t>& before, const std:
     int wrong = 0;
     for (uint32_t iy = 0; iy < img.image.height; iy++) {
         for (uint32_t ix = 0; ix < img.image.width; ix++) {
-            const rgba_t want = reference_text_pixel(before[iy * img.image.width + ix], str, x, y,
-                                                     colour, ix, iy);
+            const rgba_t want =
+                reference_text_pixel(before[iy * img.image.width + ix], str, x, y, colour, ix, iy);
             if (!(img.at(ix, iy) == want) && wrong++ < 3)
                 ADD_FAILURE() << "pixel " << ix << ", " << iy << ": got " << img.at(ix, iy)
                               << ", want " << want;
@@ -216,16 +213,18 @@ TEST(DrawString, BlendsTheColourThroughTheGlyphsAndIsClippedAtEveryEdge)
     const struct {
         int32_t x, y;
     } positions[] = {
-        {3, 2},   {0, 0},   {-15, 2}, {-4, 3},  {40, 2},   {55, 1},   // inside, left, right
-        {2, -7},  {2, -19}, {2, 10},  {2, 23},                       // top, bottom
-        {-69, 0}, {64, 0},  {0, -20}, {0, 24},                       // just outside each side
-        {INT32_MIN, INT32_MIN},       {INT32_MAX, 0}, {0, INT32_MAX}, {INT32_MAX - 5, -3},
+        // clang-format off
+        {3, 2},   {0, 0},   {-15, 2}, {-4, 3}, {40, 2}, {55, 1}, // inside, left, right
+        {2, -7},  {2, -19}, {2, 10},  {2, 23},                   // top, bottom
+        {-69, 0}, {64, 0},  {0, -20}, {0, 24},                   // just outside each side
+        {INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}, {INT32_MAX - 5, -3},
+        // clang-format on
     };
     const uint32_t colours[] = {0xFF2000FF, 0x10C0F080, 0x00000001};
     for (uint32_t colour : colours) {
         for (const auto& p : positions) {
-            SCOPED_TRACE(testing::Message() << "colour " << std::hex << colour << std::dec
-                                            << " at " << p.x << ", " << p.y);
+            SCOPED_TRACE(testing::Message() << "colour " << std::hex << colour << std::dec << " at "
+                                            << p.x << ", " << p.y);
             owned_image img(64, 24, {40, 80, 120, 255});
             // A translucent stripe, so the general blending path is met too.
             for (uint32_t x = 0; x < 64; x++)

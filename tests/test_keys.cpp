@@ -245,7 +245,8 @@ class ryx_test_extra_keys
             return;
         int low = 0, high = 0, per = 0;
         XDisplayKeycodes(display_, &low, &high);
-        KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &per);
+        KeySym* map =
+            XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &per);
         for (int code = high; code >= low && keycodes_.size() < keysyms.size(); code--) {
             bool empty = true;
             for (int i = 0; i < per; i++)

@@ -74,7 +74,8 @@ class Screenshot : public ::testing::Test
         for (uint32_t y = 0; y < shot->height; y++)
             for (uint32_t x = 0; x < shot->width; x++) {
                 const uint32_t got = texel(shot, x, y);
-                const uint32_t want = frame.rgb(static_cast<int>(x), static_cast<int>(y)) << 8 | 0xFF;
+                const uint32_t want =
+                    frame.rgb(static_cast<int>(x), static_cast<int>(y)) << 8 | 0xFF;
                 if (got != want && wrong++ < 3)
                     ADD_FAILURE() << "pixel " << x << ", " << y << std::hex << ": shot " << got
                                   << ", window " << want;
@@ -111,7 +112,8 @@ TEST_F(Screenshot, FromALoopHookEqualsTheFrameTheWindowShows)
     // colour around, the hidden instance nowhere.
     for (uint32_t y = 0; y < 2; y++)
         for (uint32_t x = 0; x < 8; x++)
-            EXPECT_EQ(texel(taker.shot, 10 + x, 20 + y), image_texel(corners, x, y)) << x << "," << y;
+            EXPECT_EQ(texel(taker.shot, 10 + x, 20 + y), image_texel(corners, x, y))
+                << x << "," << y;
     EXPECT_EQ(texel(taker.shot, 9, 20), grey);
     EXPECT_EQ(texel(taker.shot, 0, 0), grey);
     EXPECT_EQ(texel(taker.shot, 105, 105), grey);

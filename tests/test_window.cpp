@@ -312,23 +312,22 @@ TEST_F(WindowControl, FullscreenOnAndOffRestoresTheWindowedPlaceAndKeepsTheSwapI
     ryx_get_monitor_size(0, &screen_w, &screen_h);
     ryx_test_swap_interval_calls.clear();
     // Switched from a loop hook, as a game does on a key; ryx->width follows at the next frame.
-    const ryx_test_run_t run = ryx_test_run(
-        ryx, {
-                 {[&] { EXPECT_TRUE(ryx_set_fullscreen(ryx, true)); },
-                  [&] { return ryx->width == screen_w && ryx->height == screen_h; }},
-                 {[&] {
-                      const x_place_t full = x_place(display, xid);
-                      EXPECT_EQ(full.x, 0);
-                      EXPECT_EQ(full.y, 0);
-                      EXPECT_EQ(full.width, static_cast<unsigned>(screen_w));
-                      EXPECT_EQ(full.height, static_cast<unsigned>(screen_h));
-                      EXPECT_NE(glfwGetWindowMonitor(window), nullptr);
-                      // Asked again: nothing changes, and the windowed place is not forgotten.
-                      EXPECT_TRUE(ryx_set_fullscreen(ryx, true));
-                      EXPECT_TRUE(ryx_set_fullscreen(ryx, false));
-                  },
-                  [&] { return ryx->width == 320 && ryx->height == 240; }},
-             });
+    auto go_full = [&] { EXPECT_TRUE(ryx_set_fullscreen(ryx, true)); };
+    auto is_full = [&] { return ryx->width == screen_w && ryx->height == screen_h; };
+    auto check_and_go_back = [&] {
+        const x_place_t full = x_place(display, xid);
+        EXPECT_EQ(full.x, 0);
+        EXPECT_EQ(full.y, 0);
+        EXPECT_EQ(full.width, static_cast<unsigned>(screen_w));
+        EXPECT_EQ(full.height, static_cast<unsigned>(screen_h));
+        EXPECT_NE(glfwGetWindowMonitor(window), nullptr);
+        // Asked again: nothing changes, and the windowed place is not forgotten.
+        EXPECT_TRUE(ryx_set_fullscreen(ryx, true));
+        EXPECT_TRUE(ryx_set_fullscreen(ryx, false));
+    };
+    auto is_back = [&] { return ryx->width == 320 && ryx->height == 240; };
+    const ryx_test_run_t run =
+        ryx_test_run(ryx, {{go_full, is_full}, {check_and_go_back, is_back}});
     ASSERT_TRUE(run.finished);
     const x_place_t back = x_place(display, xid);
     EXPECT_EQ(back.x, 70);

@@ -19,8 +19,8 @@ void ryx_blend_texture(ryx_image_t* image, const ryx_texture_t* texture, int32_t
     const size_t img_stride = static_cast<size_t>(image->width) * 4;
     const uint8_t* src = texture->pixels + static_cast<size_t>(top - y) * tex_stride +
                          static_cast<size_t>(left - x) * 4;
-    uint8_t* dst = image->pixels + static_cast<size_t>(top) * img_stride +
-                   static_cast<size_t>(left) * 4;
+    uint8_t* dst =
+        image->pixels + static_cast<size_t>(top) * img_stride + static_cast<size_t>(left) * 4;
     for (int64_t row = top; row < bottom; row++) {
         for (size_t i = 0; i < columns; i++) {
             const uint8_t* s = src + i * 4;

@@ -99,8 +99,8 @@ void ryx_draw_string(ryx_image_t* image, const char* str, int32_t x, int32_t y, 
             continue;
         const uint8_t* glyph = atlas->pixels + static_cast<size_t>(top - y) * atlas_stride +
                                static_cast<size_t>(offset + (left - pen)) * 4;
-        uint8_t* dst = image->pixels + static_cast<size_t>(top) * img_stride +
-                       static_cast<size_t>(left) * 4;
+        uint8_t* dst =
+            image->pixels + static_cast<size_t>(top) * img_stride + static_cast<size_t>(left) * 4;
         const auto columns = static_cast<size_t>(right - left);
         for (int64_t row = top; row < bottom; row++) {
             for (size_t i = 0; i < columns; i++) {

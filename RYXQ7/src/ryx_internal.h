@@ -235,8 +235,7 @@ static inline uint64_t ryx_fnv1a(const char* str, size_t len)
 // sa = 0 leaves the pixel alone. Inline: the blended copy and the text call it once a pixel.
 // The shortcuts give the formula's own result: sa = 255 or da = 0 make it the source, and
 // da = 255 makes A = 255 * 255, so the division by A is one by 255 of a 255th as much.
-static inline void ryx_blend_over(uint8_t* dst, uint32_t sr, uint32_t sg, uint32_t sb,
-                                  uint32_t sa)
+static inline void ryx_blend_over(uint8_t* dst, uint32_t sr, uint32_t sg, uint32_t sb, uint32_t sa)
 {
     if (sa == 0)
         return;

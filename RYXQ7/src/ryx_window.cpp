@@ -127,8 +127,8 @@ bool ryx_set_fullscreen(ryx_t* ryx, bool fullscreen)
             ctx->windowed_x = mode ? (mode->width - ctx->start_width) / 2 : 0;
             ctx->windowed_y = mode ? (mode->height - ctx->start_height) / 2 : 0;
         }
-        glfwSetWindowMonitor(window, nullptr, ctx->windowed_x, ctx->windowed_y,
-                             ctx->windowed_width, ctx->windowed_height, GLFW_DONT_CARE);
+        glfwSetWindowMonitor(window, nullptr, ctx->windowed_x, ctx->windowed_y, ctx->windowed_width,
+                             ctx->windowed_height, GLFW_DONT_CARE);
     }
     // Some systems reset the interval when the window changes monitor; the loop's pacing
     // depends on it.
