@@ -296,3 +296,67 @@ TEST_F(Textures, XpmqTextureGoesThroughTheSameCopies)
 }
 
 } // namespace
+
+namespace
+{
+
+// Saving: what is written loads back byte for byte, and a failed save leaves no file behind.
+TEST_F(PngFiles, SavedTextureLoadsBackEqual)
+{
+    std::vector<uint8_t> pixels = numbered_pixels(5, 3);
+    for (size_t i = 3; i < pixels.size(); i += 16)
+        pixels[i] = 0; // transparent pixels keep their colour bytes too
+    const ryx_texture_t texture = {5, 3, 4, pixels.data()};
+    // A UTF-8 name, and a second save over the first file.
+    const std::string path = dir + "/caf\xC3\xA9.png";
+    written.push_back(path);
+    ASSERT_TRUE(ryx_save_png(&texture, path.c_str())) << ryx_strerror(ryx_errno);
+    pixels[0] ^= 0xFF;
+    ASSERT_TRUE(ryx_save_png(&texture, path.c_str())) << ryx_strerror(ryx_errno);
+    ryx_texture_t* loaded = ryx_load_png(path.c_str());
+    ASSERT_NE(loaded, nullptr) << ryx_strerror(ryx_errno);
+    EXPECT_EQ(loaded->width, 5u);
+    EXPECT_EQ(loaded->height, 3u);
+    EXPECT_EQ(std::vector<uint8_t>(loaded->pixels, loaded->pixels + pixels.size()), pixels);
+    ryx_delete_texture(loaded);
+    EXPECT_EQ(ryx_errno, RYX_OK);
+}
+
+TEST_F(PngFiles, SaveFailuresSetTheirNumberAndLeaveNoFile)
+{
+    std::vector<uint8_t> pixels = numbered_pixels(2, 2);
+    const struct {
+        ryx_texture_t texture;
+        std::string path;
+        ryx_errno_t error;
+    } cases[] = {
+        {{0, 2, 4, pixels.data()}, dir + "/wide0.png", RYX_EDIM},
+        {{2, 0, 4, pixels.data()}, dir + "/high0.png", RYX_EDIM},
+        {{2, 2, 3, pixels.data()}, dir + "/rgb.png", RYX_EDIM},
+        {{2, 2, 4, pixels.data()}, dir + "/missing/folder.png", RYX_EOPEN},
+        {{2, 2, 4, pixels.data()}, dir, RYX_EOPEN}, // a directory
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ryx_errno = RYX_OK;
+        EXPECT_FALSE(ryx_save_png(&c.texture, c.path.c_str()));
+        EXPECT_EQ(ryx_errno, c.error);
+        if (c.path != dir) {
+            EXPECT_NE(access(c.path.c_str(), F_OK), 0);
+        }
+    }
+}
+
+TEST(PngSave, FailedWriteIsReported)
+{
+    // /dev/full takes the open and refuses every write, as a full disk does.
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    std::vector<uint8_t> pixels = numbered_pixels(64, 64);
+    const ryx_texture_t texture = {64, 64, 4, pixels.data()};
+    ryx_errno = RYX_OK;
+    EXPECT_FALSE(ryx_save_png(&texture, "/dev/full"));
+    EXPECT_EQ(ryx_errno, RYX_EOPEN);
+}
+
+} // namespace
