@@ -173,6 +173,11 @@ void ryx_sort_renderqueue(ryx_list_t** lst);
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
 void ryx_flush_batch(ryx_context_t* ctx);
 
+// Draws the render queue into the bound framebuffer, whose colour buffer the caller has just
+// cleared: sorts the queue if it may be out of order, uploads what it draws, and takes care of
+// depth itself (clears and tests it only when depth decides something).
+void ryx_draw_scene(ryx_context_t* ctx);
+
 } // extern "C"
 
 // --- C++ helpers for error paths (not part of the C ABI) ---
