@@ -67,6 +67,9 @@ typedef struct ryx_draw_item {
 typedef struct ryx_image_context {
     uint32_t texture;
     size_t capacity;
+    // The scene (ryx_context_t.scene) that last sent the pixels to the texture: an image with
+    // several instances is sent once per scene.
+    uint64_t uploaded_scene;
 } ryx_image_context_t;
 
 // Hook slots: the caller's param, then its function (null while no hook is set).
@@ -129,6 +132,10 @@ typedef struct ryx_context {
     // The matrix last given to `program`, and whether single_program has yet to receive it.
     float projection[16];
     bool single_stale;
+    // Scenes drawn so far (ryx_draw_scene calls): the first is 1, so a new image (0) is due.
+    uint64_t scene;
+    // For tests: every scene clears and tests depth, to compare with the scenes that skip it.
+    bool depth_always;
 } ryx_context_t;
 
 // --- Process globals ---
@@ -139,7 +146,7 @@ typedef struct ryx_context {
 //   ryx_line_chunk           the chunk buffer of ryx_getline
 // A new one is a design change, not a convenience.
 
-// Raised when the render queue may be out of depth order; lowered by the frame loop.
+// Raised when the render queue may be out of depth order; lowered by ryx_draw_scene.
 extern bool sort_queue;
 
 // The two shader texts ryx_init compiles. Pointers, not arrays, so that a test can point one at

@@ -67,6 +67,12 @@ RYX_NEXT_FIELD(ryx_context_t, single_program, single_projection, int32_t);
 RYX_NEXT_FIELD(ryx_context_t, single_projection, unit0_count, int32_t);
 RYX_NEXT_FIELD(ryx_context_t, unit0_count, projection, float[16]);
 RYX_NEXT_FIELD(ryx_context_t, projection, single_stale, bool);
+RYX_NEXT_FIELD(ryx_context_t, single_stale, scene, uint64_t);
+RYX_NEXT_FIELD(ryx_context_t, scene, depth_always, bool);
+
+RYX_FIRST_FIELD(ryx_image_context_t, texture, uint32_t);
+RYX_NEXT_FIELD(ryx_image_context_t, texture, capacity, size_t);
+RYX_NEXT_FIELD(ryx_image_context_t, capacity, uploaded_scene, uint64_t);
 
 // Hook slots and the loop hook record: the caller's param first, then its function.
 RYX_FIRST_FIELD(ryx_scroll_slot_t, param, void*);
