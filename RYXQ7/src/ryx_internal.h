@@ -182,7 +182,8 @@ void ryx_flush_batch(ryx_context_t* ctx);
 
 // Draws the render queue into the bound framebuffer, whose colour buffer the caller has just
 // cleared: sorts the queue if it may be out of order, uploads what it draws, and takes care of
-// depth itself (clears and tests it only when depth decides something).
+// depth itself (clears and tests it only when depth decides something). The framebuffer needs a
+// depth buffer of 24 bits or more, as the window has: neighbouring depths must stay apart in it.
 void ryx_draw_scene(ryx_context_t* ctx);
 
 } // extern "C"
