@@ -59,6 +59,7 @@ struct stage {
         images.push_back(img);
         return img;
     }
+    // Valid until the image's next instance: the array may move.
     ryx_instance_t* place(ryx_image_t* img, int32_t x, int32_t y)
     {
         const int32_t index = ryx_image_to_window(ryx, img, x, y);
@@ -199,9 +200,9 @@ const scene_case scenes[] = {
     {"disabled instances and images between enabled ones",
      [](stage& s, int) {
          ryx_image_t* g = s.image(10, 10, glass);
-         ryx_instance_t* first = s.place(g, 0, 0);
+         s.place(g, 0, 0);
          ryx_instance_t* off = s.place(g, 3, 3); // shares the first's depth, but is not drawn
-         ryx_set_instance_depth(off, first->z);
+         ryx_set_instance_depth(off, g->instances[0].z);
          off->enabled = false;
          ryx_image_t* hidden = s.image(10, 10, blue);
          s.place(hidden, 4, 4);
