@@ -163,6 +163,18 @@ void ryx_sort_renderqueue(ryx_list_t** lst);
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
 void ryx_flush_batch(ryx_context_t* ctx);
 
+#ifdef __EMSCRIPTEN__
+// --- In a web page (ryx_web.cpp) ---
+
+// Hands control to the browser until its next animation frame: the page paints, and input
+// events reach the hooks meanwhile.
+void ryx_web_wait_frame(void);
+// Cursors are CSS cursor values kept on the page's side; a cursor is its number there, from 1.
+int ryx_web_std_cursor(int shape);
+int ryx_web_image_cursor(const uint8_t* rgba, int width, int height);
+void ryx_web_set_cursor(int cursor, int hidden);
+#endif
+
 } // extern "C"
 
 // --- C++ helpers for error paths (not part of the C ABI) ---

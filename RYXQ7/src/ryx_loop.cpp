@@ -70,6 +70,9 @@ void ryx_loop(ryx_t* ryx)
         ryx_flush_batch(ctx);
 
         glfwSwapBuffers(window);
+#ifdef __EMSCRIPTEN__
+        ryx_web_wait_frame();
+#endif
         glfwPollEvents();
         previous = now;
     }
