@@ -13,9 +13,12 @@ target_link_options(glfw INTERFACE
     # No caller hook ever yields, so calls through pointers need no instrumenting.
     -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1
     # main returning ends the program as on the desktop, and the page hears of it (onExit).
-    -sEXIT_RUNTIME=1
+    -sEXIT_RUNTIME=1 "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/main_returns.js"
     # A full-window image is 8 MB, a program may make many.
     -sALLOW_MEMORY_GROWTH=1)
+
+set_property(TARGET glfw APPEND PROPERTY INTERFACE_LINK_DEPENDS
+             ${PROJECT_SOURCE_DIR}/web/main_returns.js)
 
 # ryxq7_web_page(TARGET TITLE ARGUMENTS [PRELOAD host_dir@page_dir])
 # TARGET's output becomes the page TARGET's OUTPUT_NAME; ARGUMENTS is what main gets after argv[0]

@@ -3,9 +3,12 @@
  * pixels can be compared: overlapping instances at several depths with half-transparent pixels,
  * a PNG texture and a line of the built-in font.
  *
- *   scene [--out FILE]   after the last frame, FILE gets "WIDTH HEIGHT\n" and the RGBA pixels,
- *                        rows bottom to top as GL reads them (desktop only; a page reads its
- *                        canvas itself)
+ *   scene [--frames N] [--out FILE]
+ *                        runs until Escape, or for N frames; then FILE gets "WIDTH HEIGHT\n"
+ *                        and the RGBA pixels of the last frame, rows bottom to top as GL reads
+ *                        them (a page reads its canvas itself, while the scene runs)
+ *   scene --load FILE    loads FILE (XPMQ7 for a .xpmq7 name, else PNG), prints the error
+ *                        number it ends with, and draws nothing
  */
 #include <RYXQ7/RYXQ7.h>
 
@@ -21,17 +24,24 @@
 
 #define WIDTH 256
 #define HEIGHT 192
-#define FRAMES 3
 
 typedef struct scene {
     ryx_t* ryx;
-    int frame;
+    long frame;
+    long frames;
 } scene_t;
 
 static void frame(void* param)
 {
     scene_t* s = param;
-    if (++s->frame >= FRAMES)
+    if (s->frames > 0 && ++s->frame >= s->frames)
+        ryx_close_window(s->ryx);
+}
+
+static void key(ryx_key_data_t k, void* param)
+{
+    scene_t* s = param;
+    if (k.key == RYX_KEY_ESCAPE && k.action == RYX_PRESS)
         ryx_close_window(s->ryx);
 }
 
@@ -76,6 +86,22 @@ static int write_frame(const char* path)
     return ok;
 }
 
+static int load(const char* path)
+{
+    size_t length = strlen(path);
+    if (length >= 6 && strcmp(path + length - 6, ".xpmq7") == 0) {
+        ryx_xpm_t* xpm = ryx_load_xpmq7(path);
+        if (xpm)
+            ryx_delete_xpmq7(xpm);
+    } else {
+        ryx_texture_t* texture = ryx_load_png(path);
+        if (texture)
+            ryx_delete_texture(texture);
+    }
+    printf("load %s: %d %s\n", path, (int)ryx_errno, ryx_strerror(ryx_errno));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     scene_t s = {0};
@@ -83,8 +109,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
+        } else if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            s.frames = strtol(argv[++i], NULL, 10);
+        } else if (strcmp(argv[i], "--load") == 0 && i + 1 < argc) {
+            return load(argv[i + 1]);
         } else {
-            fprintf(stderr, "usage: %s [--out FILE]\n", argv[0]);
+            fprintf(stderr, "usage: %s [--frames N] [--out FILE] | --load FILE\n", argv[0]);
             return 2;
         }
     }
@@ -92,13 +122,15 @@ int main(int argc, char** argv)
     if (!s.ryx)
         return fail(&s, "ryx_init");
 
-    /* Made back to front, then the first one brought to the front: depth, not order, decides. */
+    /* Made back to front, then the first and last swapped: depth, not order, decides. */
     ryx_image_t* red = square(s.ryx, 0xff2020, 16, 16);
     ryx_image_t* green = square(s.ryx, 0x20ff20, 48, 40);
     ryx_image_t* blue = square(s.ryx, 0x2020ff, 80, 24);
     if (!red || !green || !blue)
         return fail(&s, "squares");
-    ryx_set_instance_depth(&red->instances[0], 10);
+    int32_t front = blue->instances[0].z;
+    ryx_set_instance_depth(&blue->instances[0], red->instances[0].z);
+    ryx_set_instance_depth(&red->instances[0], front);
 
     ryx_texture_t* balls = ryx_load_png(SCENE_ASSETS "/balls.png");
     if (!balls)
@@ -111,6 +143,7 @@ int main(int argc, char** argv)
         return fail(&s, "text");
     if (!ryx_loop_hook(s.ryx, frame, &s))
         return fail(&s, "loop hook");
+    ryx_key_hook(s.ryx, key, &s);
 
     ryx_loop(s.ryx);
     int status = 0;

@@ -221,8 +221,13 @@ static bool ryx_init_render(ryx_t* ryx)
 #ifndef __EMSCRIPTEN__
     glfwSwapInterval(1);
 #endif
+#ifdef __EMSCRIPTEN__
+    if (!ryx_web_load_gl())
+        return ryx_error(RYX_EGLAD);
+#else
     if (!gladLoadGLLoader(reinterpret_cast<GLADloadproc>(glfwGetProcAddress)))
         return ryx_error(RYX_EGLAD);
+#endif
 
     const GLuint vshader = ryx_compile_shader(vert_shader, GL_VERTEX_SHADER);
     if (!vshader)

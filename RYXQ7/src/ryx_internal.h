@@ -166,6 +166,8 @@ void ryx_flush_batch(ryx_context_t* ctx);
 #ifdef __EMSCRIPTEN__
 // --- In a web page (ryx_web.cpp) ---
 
+// Loads the GL ES 3.0 entry points that WebGL 2 offers, in the desktop loader's place.
+bool ryx_web_load_gl(void);
 // Hands control to the browser until its next animation frame: the page paints, and input
 // events reach the hooks meanwhile.
 void ryx_web_wait_frame(void);

@@ -3,7 +3,37 @@
 #ifdef __EMSCRIPTEN__
 #include "ryx_internal.h"
 
+#include <glad/glad.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 #include <emscripten.h>
+
+// Every GL function the library and its programs call. WebGL 2 is OpenGL ES 3.0, which the
+// desktop loader rightly refuses (it wants 3.3 core, all of it); these are all in ES 3.0, and
+// the port hands them out by name. A GL call added to the library belongs here too: unloaded,
+// its pointer stays null and the page stops at the first call (the web tests would show it).
+#define RYX_WEB_GL_FUNCTIONS(X)                                                                    \
+    X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindTexture) X(glBindVertexArray)     \
+    X(glBlendFunc) X(glBufferData) X(glBufferSubData) X(glClear) X(glClearColor)                   \
+    X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glDeleteBuffers) X(glDeleteProgram)  \
+    X(glDeleteShader) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDisable) X(glDrawArrays)     \
+    X(glEnable) X(glEnableVertexAttribArray) X(glGenBuffers) X(glGenTextures)                      \
+    X(glGenVertexArrays) X(glGetError) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv)   \
+    X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetString) X(glGetUniformLocation)                  \
+    X(glLinkProgram) X(glPixelStorei) X(glReadBuffer) X(glReadPixels) X(glShaderSource)            \
+    X(glTexImage2D) X(glTexParameteri) X(glTexSubImage2D) X(glUniform1i) X(glUniformMatrix4fv)     \
+    X(glUseProgram) X(glVertexAttribIPointer) X(glVertexAttribPointer) X(glViewport)
+
+bool ryx_web_load_gl(void)
+{
+    bool complete = true;
+#define RYX_WEB_LOAD(name)                                                                         \
+    glad_##name = reinterpret_cast<decltype(glad_##name)>(glfwGetProcAddress(#name));             \
+    complete = complete && glad_##name;
+    RYX_WEB_GL_FUNCTIONS(RYX_WEB_LOAD)
+#undef RYX_WEB_LOAD
+    return complete;
+}
 
 // The browser paints and runs event handlers only once control returns to it, so the blocking
 // frame loop waits here (ASYNCIFY unwinds and later rewinds the stack). An animation frame, not
