@@ -304,6 +304,11 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
     glfwWindowHint(GLFW_ALPHA_BITS, 0);
 #endif
     GLFWmonitor* monitor = ryx_settings[RYX_FULLSCREEN] ? glfwGetPrimaryMonitor() : nullptr;
+#ifdef __EMSCRIPTEN__
+    // A page goes full screen only on a click; asked now, the port would leave the canvas
+    // unsized and the browser would refuse.
+    monitor = nullptr;
+#endif
 
     // GLFW 3.3 asserts on a size below 1 and aborts the whole process: refuse it here instead.
     if (width >= 1 && height >= 1)

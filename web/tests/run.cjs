@@ -10,10 +10,9 @@
 
 const { execFileSync } = require('child_process');
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { serve, launch } = require('./browser.cjs');
 
 const [pagesDir, desktopScene, ...only] = process.argv.slice(2);
 if (!pagesDir || !desktopScene) {
@@ -24,52 +23,6 @@ if (!pagesDir || !desktopScene) {
 // What a pixel of the page may differ from the desktop's, per channel (README: The web).
 const PIXEL_TOLERANCE = 2;
 const TIMEOUT_MS = 60000;
-
-// --- A static server on the loopback, for this run only ---
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream' };
-
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const name = path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
-    const file = path.join(root, name);
-    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// --- Chromium ---
-
-function chromiumPath() {
-  // Debian's /usr/bin/chromium is a wrapper script; the binary behind it starts the same.
-  for (const p of ['/usr/lib/chromium/chromium', '/usr/bin/chromium'])
-    if (fs.existsSync(p))
-      return p;
-  throw new Error('no chromium: run scripts/bootstrap.sh web');
-}
-
-async function launch(userDataDir) {
-  const args = [
-    '--headless=new',
-    // WebGL 2 through the CPU: there is no GPU on a CI machine.
-    '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--disable-default-apps', '--mute-audio',
-    '--window-size=1920,1200',
-  ];
-  // Chromium's sandbox refuses to start as root.
-  if (process.getuid && process.getuid() === 0)
-    args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromiumPath(), headless: true, userDataDir, args,
-                            defaultViewport: { width: 1920, height: 1200 } });
-}
 
 // A page with what it printed and every error the browser reported.
 async function open(ctx, page, query, before) {
@@ -240,7 +193,7 @@ for (const example of ['plasma', 'sprites', 'input']) {
   });
 }
 
-test('input: a click, a scroll and a key reach the hooks', async (ctx) => {
+test('input: a click, a scroll and a key reach the hooks; cursors are CSS cursors', async (ctx) => {
   const { tab, log } = await open(ctx, 'input.html');
   await framesShown(tab, 1);
   const box = await (await tab.$('#canvas')).boundingBox();
@@ -256,6 +209,15 @@ test('input: a click, a scroll and a key reach the hooks', async (ctx) => {
   assert(has(/^scroll  x [-+]0\.00  y -1\.20$/), 'a scroll down');
   assert(has(/^key     K +75  press /), 'K pressed');
   assert(log.out.some((l) => /^cursor  100\.00 50\.00$/.test(l)), 'the cursor at the click');
+  // C steps through the cursors from the default (arrow, then I-beam), M through the modes.
+  const cursorStyle = () => tab.evaluate(() => Module.canvas.style.cursor);
+  await tab.keyboard.press('c');
+  await tab.keyboard.press('c');
+  await settle(tab);
+  assertEqual(await cursorStyle(), 'text', 'the I-beam cursor');
+  await tab.keyboard.press('m');
+  await settle(tab);
+  assertEqual(await cursorStyle(), 'none', 'the hidden cursor');
   await tab.keyboard.press('Escape');
   await programEnded(tab);
   assertEqual(await exitStatus(tab), 0, 'exit status');
@@ -279,7 +241,7 @@ async function main() {
   const server = await serve(root);
   const base = `http://127.0.0.1:${server.address().port}`;
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'ryxq7-chromium-'));
-  const browser = await launch(userDataDir);
+  const browser = await launch(userDataDir, []);
   let passed = 0, failed = 0;
   try {
     for (const t of tests) {
