@@ -63,7 +63,7 @@ void ryx_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor)
     ryx_web_set_cursor(ryx_web_cursor, ryx_web_hidden);
     return;
 #endif
-    glfwSetCursor(static_cast<GLFWwindow*>(ryx->window), reinterpret_cast<GLFWcursor*>(cursor));
+    glfwSetCursor(ryx_glfw_window(ryx), reinterpret_cast<GLFWcursor*>(cursor));
 }
 
 void ryx_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode)
@@ -75,5 +75,5 @@ void ryx_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode)
     if (mode == RYX_CURSOR_HIDDEN)
         return;
 #endif
-    glfwSetInputMode(static_cast<GLFWwindow*>(ryx->window), GLFW_CURSOR, mode);
+    glfwSetInputMode(ryx_glfw_window(ryx), GLFW_CURSOR, mode);
 }
