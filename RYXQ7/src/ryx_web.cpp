@@ -12,6 +12,7 @@
 // desktop loader rightly refuses (it wants 3.3 core, all of it); these are all in ES 3.0, and
 // the port hands them out by name. A GL call added to the library belongs here too: unloaded,
 // its pointer stays null and the page stops at the first call (the web tests would show it).
+// clang-format off
 #define RYX_WEB_GL_FUNCTIONS(X)                                                                    \
     X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindTexture) X(glBindVertexArray)     \
     X(glBlendFunc) X(glBufferData) X(glBufferSubData) X(glClear) X(glClearColor)                   \
@@ -23,12 +24,13 @@
     X(glLinkProgram) X(glPixelStorei) X(glReadBuffer) X(glReadPixels) X(glShaderSource)            \
     X(glTexImage2D) X(glTexParameteri) X(glTexSubImage2D) X(glUniform1i) X(glUniformMatrix4fv)     \
     X(glUseProgram) X(glVertexAttribIPointer) X(glVertexAttribPointer) X(glViewport)
+// clang-format on
 
 bool ryx_web_load_gl(void)
 {
     bool complete = true;
 #define RYX_WEB_LOAD(name)                                                                         \
-    glad_##name = reinterpret_cast<decltype(glad_##name)>(glfwGetProcAddress(#name));             \
+    glad_##name = reinterpret_cast<decltype(glad_##name)>(glfwGetProcAddress(#name));              \
     complete = complete && glad_##name;
     RYX_WEB_GL_FUNCTIONS(RYX_WEB_LOAD)
 #undef RYX_WEB_LOAD
@@ -39,6 +41,8 @@ bool ryx_web_load_gl(void)
 // frame loop waits here (ASYNCIFY unwinds and later rewinds the stack). An animation frame, not
 // a zero timeout: it paces the loop to the display as the desktop's swap interval does, and
 // stops in a hidden tab. ryxFrames counts the frames shown, for whoever watches the page.
+// JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_ASYNC_JS(void, ryx_web_js_wait_frame, (void), {
     await new Promise(function(resolve) { requestAnimationFrame(resolve); });
     Module['ryxFrames'] = (Module['ryxFrames'] | 0) + 1;
@@ -78,6 +82,7 @@ EM_JS(void, ryx_web_js_set_cursor, (int cursor, int hidden), {
     var cursors = Module['ryxCursors'] || [];
     canvas.style.cursor = hidden ? "none" : (cursor > 0 ? cursors[cursor - 1] : "");
 });
+// clang-format on
 
 // The library is an archive: a JS function comes along only with a C function of its unit that
 // the program calls.
