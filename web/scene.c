@@ -7,6 +7,8 @@
  *                        runs until Escape, or for N frames; then FILE gets "WIDTH HEIGHT\n"
  *                        and the RGBA pixels of the last frame, rows bottom to top as GL reads
  *                        them (a page reads its canvas itself, while the scene runs)
+ *   scene --screenshot   after the last frame, takes a screenshot with the library and prints
+ *                        its size and whether every pixel is opaque
  *   scene --load FILE    loads FILE (XPMQ7 for a .xpmq7 name, else PNG), prints the error
  *                        number it ends with, and draws nothing
  */
@@ -102,19 +104,38 @@ static int load(const char* path)
     return 0;
 }
 
+static int screenshot(ryx_t* ryx)
+{
+    ryx_texture_t* shot = ryx_screenshot(ryx);
+    if (!shot) {
+        printf("screenshot: %d %s\n", (int)ryx_errno, ryx_strerror(ryx_errno));
+        return 0;
+    }
+    int opaque = 1;
+    for (size_t i = 3; i < (size_t)shot->width * shot->height * 4; i += 4)
+        opaque = opaque && shot->pixels[i] == 255;
+    printf("screenshot %u x %u, %s\n", shot->width, shot->height, opaque ? "opaque" : "not opaque");
+    ryx_delete_texture(shot);
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
     scene_t s = {0};
     const char* out = NULL;
+    int shot = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
+        } else if (strcmp(argv[i], "--screenshot") == 0) {
+            shot = 1;
         } else if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             s.frames = strtol(argv[++i], NULL, 10);
         } else if (strcmp(argv[i], "--load") == 0 && i + 1 < argc) {
             return load(argv[i + 1]);
         } else {
-            fprintf(stderr, "usage: %s [--frames N] [--out FILE] | --load FILE\n", argv[0]);
+            fprintf(stderr, "usage: %s [--frames N] [--out FILE] [--screenshot] | --load FILE\n",
+                    argv[0]);
             return 2;
         }
     }
@@ -147,6 +168,8 @@ int main(int argc, char** argv)
 
     ryx_loop(s.ryx);
     int status = 0;
+    if (shot && !screenshot(s.ryx))
+        status = 1;
     if (out && !write_frame(out)) {
         fprintf(stderr, "scene: cannot write %s\n", out);
         status = 1;

@@ -116,5 +116,12 @@ void ryx_char_hook(ryx_t* ryx, ryx_char_func func, void* param)
 
 const char* ryx_get_key_name(keys_t key, int32_t os_key)
 {
+#ifdef __EMSCRIPTEN__
+    // The port names no key (it throws, which would stop the page): no name, as for a key
+    // without one.
+    (void)key;
+    (void)os_key;
+    return nullptr;
+#endif
     return glfwGetKeyName(key, os_key);
 }

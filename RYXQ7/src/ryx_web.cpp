@@ -14,16 +14,20 @@
 // its pointer stays null and the page stops at the first call (the web tests would show it).
 // clang-format off
 #define RYX_WEB_GL_FUNCTIONS(X)                                                                    \
-    X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindTexture) X(glBindVertexArray)     \
-    X(glBlendFunc) X(glBufferData) X(glBufferSubData) X(glClear) X(glClearColor)                   \
-    X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glDeleteBuffers) X(glDeleteProgram)  \
-    X(glDeleteShader) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDisable) X(glDrawArrays)     \
-    X(glEnable) X(glEnableVertexAttribArray) X(glGenBuffers) X(glGenTextures)                      \
-    X(glGenVertexArrays) X(glGetError) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv)   \
+    X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer)                      \
+    X(glBindRenderbuffer) X(glBindTexture) X(glBindVertexArray) X(glBlendFunc) X(glBufferData)     \
+    X(glBufferSubData) X(glCheckFramebufferStatus) X(glClear) X(glClearColor)                      \
+    X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glDeleteBuffers)                     \
+    X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteRenderbuffers) X(glDeleteShader)          \
+    X(glDeleteTextures) X(glDeleteVertexArrays) X(glDisable) X(glDrawArrays) X(glEnable)           \
+    X(glEnableVertexAttribArray) X(glFramebufferRenderbuffer) X(glGenBuffers)                      \
+    X(glGenFramebuffers) X(glGenRenderbuffers) X(glGenTextures) X(glGenVertexArrays)               \
+    X(glGetError) X(glGetFloatv) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv)         \
     X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetString) X(glGetUniformLocation)                  \
-    X(glLinkProgram) X(glPixelStorei) X(glReadBuffer) X(glReadPixels) X(glShaderSource)            \
-    X(glTexImage2D) X(glTexParameteri) X(glTexSubImage2D) X(glUniform1i) X(glUniformMatrix4fv)     \
-    X(glUseProgram) X(glVertexAttribIPointer) X(glVertexAttribPointer) X(glViewport)
+    X(glLinkProgram) X(glPixelStorei) X(glReadBuffer) X(glReadPixels) X(glRenderbufferStorage)     \
+    X(glShaderSource) X(glTexImage2D) X(glTexParameteri) X(glTexSubImage2D) X(glUniform1i)         \
+    X(glUniformMatrix4fv) X(glUseProgram) X(glVertexAttribIPointer) X(glVertexAttribPointer)       \
+    X(glViewport)
 // clang-format on
 
 bool ryx_web_load_gl(void)

@@ -172,6 +172,16 @@ test('scene: the page draws the pixels the desktop draws', async (ctx) => {
   await tab.close();
 });
 
+test('scene: ryx_screenshot in a page gives what it gives on the desktop', async (ctx) => {
+  const line = desktop(['--frames', '3', '--screenshot']).trim();
+  const { tab, log } = await open(ctx, 'scene.html', '?args=--frames+3+--screenshot');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertEqual(log.out, [line], 'printed');
+  assertNoErrors(log);
+  await tab.close();
+});
+
 test('a file not in the package fails with the desktop\'s error number', async (ctx) => {
   for (const file of ['/assets/missing.png', '/assets/missing.xpmq7']) {
     const line = desktop(['--load', file]).trim();
