@@ -2,6 +2,9 @@
 # Installs the Debian packages that building, running, testing and benchmarking RYXQ7 need,
 # only those that are missing, and says what it installs. Safe to run again and again: with
 # everything present it only asks dpkg.
+#   scripts/bootstrap.sh        the desktop build, its tests, benchmarks and fuzzers
+#   scripts/bootstrap.sh web    the web build and its browser tests as well (`make web`,
+#                               `make test-web`): a plain Linux build never installs those
 set -euo pipefail
 
 packages=(
@@ -18,6 +21,19 @@ packages=(
     libxrandr-dev libxfixes-dev             # GLFW's native X11 header; the cursor shown, in tests
 )
 
+for group in "$@"; do
+    case "$group" in
+        web) packages+=(
+            emscripten                          # emcc, with its own clang, lld and binaryen
+            chromium                            # the headless browser the page tests drive
+            python3                             # serves build/web (python3 -m http.server)
+        )
+        command -v npm >/dev/null || packages+=(npm)   # puppeteer-core (a pinned version)
+        ;;
+        *) echo "bootstrap: unknown group '$group' (known: web)" >&2; exit 2 ;;
+    esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
@@ -29,5 +45,5 @@ echo "bootstrap: installing ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"

@@ -207,6 +207,20 @@ void ryx_flush_batch(ryx_context_t* ctx);
 // depth buffer of 24 bits or more, as the window has: neighbouring depths must stay apart in it.
 void ryx_draw_scene(ryx_context_t* ctx);
 
+#ifdef __EMSCRIPTEN__
+// --- In a web page (ryx_web.cpp) ---
+
+// Loads the GL ES 3.0 entry points that WebGL 2 offers, in the desktop loader's place.
+bool ryx_web_load_gl(void);
+// Hands control to the browser until its next animation frame: the page paints, and input
+// events reach the hooks meanwhile.
+void ryx_web_wait_frame(void);
+// Cursors are CSS cursor values kept on the page's side; a cursor is its number there, from 1.
+int ryx_web_std_cursor(int shape);
+int ryx_web_image_cursor(const uint8_t* rgba, int width, int height);
+void ryx_web_set_cursor(int cursor, int hidden);
+#endif
+
 } // extern "C"
 
 // --- C++ helpers for error paths (not part of the C ABI) ---

@@ -37,6 +37,9 @@ void ryx_loop(ryx_t* ryx)
         ryx_draw_scene(ctx);
 
         glfwSwapBuffers(window);
+#ifdef __EMSCRIPTEN__
+        ryx_web_wait_frame();
+#endif
         glfwPollEvents();
         previous = now;
     }
