@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running, testing and benchmarking RYXQ7 need,
-# only those that are missing, and says what it installs. Safe to run again and again: with
-# everything present it only asks dpkg.
+# Installs the Debian packages that building, running, testing and benchmarking RYXQ7 need, and
+# those of the package groups named as arguments, only those that are missing, and says what it
+# installs. Safe to run again and again: with everything present it only asks dpkg.
 set -euo pipefail
 
 packages=(
@@ -16,6 +16,25 @@ packages=(
     clang libclang-rt-dev                   # the fuzz targets
     libxrandr-dev libxfixes-dev             # GLFW's native X11 header; the cursor shown, in tests
 )
+
+# Groups a target asks for by name (`scripts/bootstrap.sh windows`): never needed by `make` or
+# `make test` on Linux, so a Linux user does not download a cross toolchain and Wine.
+for group in "$@"; do
+    case $group in
+    windows)
+        packages+=(
+            gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64   # the cross toolchain
+            wine wine64                             # runs the tests and the demo
+            debian-archive-keyring dpkg-dev         # fetch_sources.sh: signed source packages
+            googletest zip unzip                    # GoogleTest's sources; the zip
+        )
+        ;;
+    *)
+        echo "bootstrap: unknown package group '$group'" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

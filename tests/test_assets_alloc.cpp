@@ -5,11 +5,10 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "support/ryx_test_fds.h"
+#include "support/ryx_test_posix.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
-
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
