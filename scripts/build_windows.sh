@@ -52,6 +52,6 @@ install_dep googletest "$deps/googletest" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
 cmake -S "$source_dir" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" \
     -DRYXQ7_LODEPNG_SOURCE_DIR="$deps/lodepng" -DRYXQ7_WERROR=ON \
-    -DRYXQ7_BUILD_TESTS=ON -DRYXQ7_BUILD_GAME=ON -DRYXQ7_BUILD_EXAMPLES=ON \
+    -DRYXQ7_BUILD_TESTS=ON -DRYXQ7_BUILD_GAME=ON -DRYXQ7_BUILD_EXAMPLES=ON -DRYXQ7_BUILD_BENCH=ON \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$source_dir/scripts/wine_run.sh;$build/wine" "$@"
 cmake --build "$build" -j "$jobs"

@@ -28,4 +28,26 @@ if [ ! -f "$WINEPREFIX/.ryxq7-ready" ]; then
 fi
 [ "$1" = --boot ] && exit 0
 
+# A program may be the one that starts Wine's helper processes (services, the desktop window),
+# which outlive it and keep the descriptors it had: a pipe that a caller reads to its end (CTest,
+# $(...)) would then stay open after the program ended. Output bound for a pipe goes through
+# files instead; output bound for a file, which a caller may poll while the program runs, goes
+# straight there.
+if [ -p /dev/stdout ] || [ -p /dev/stderr ]; then
+    out=$(mktemp) err=$(mktemp)
+    trap 'rm -f "$out" "$err"' EXIT
+    wine "$@" >"$out" 2>"$err" &
+    pid=$!
+    # A signal (CTest's timeout) reaches this script, not Wine: pass it on.
+    trap 'kill "$pid" 2>/dev/null' TERM INT
+    wait "$pid"
+    status=$?
+    if kill -0 "$pid" 2>/dev/null; then
+        wait "$pid"
+        status=$?
+    fi
+    cat "$out"
+    cat "$err" >&2
+    exit "$status"
+fi
 exec wine "$@"
