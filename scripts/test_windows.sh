@@ -29,7 +29,10 @@ trap 'wineserver -k 2>/dev/null' EXIT
 # time. Linked statically, the C runtime's own allocations go through the same wrapper (mingw's
 # scanf among them, which does not check its result), so the counts describe the runtime, not
 # the library: they run on Linux only.
-(cd "$build" && ctest --output-on-failure -j 2 -E '^(AllocationFailure|DunvikAlloc)\.' "$@")
+# Under Wine without a window manager, opening a visible window without decorations waits for
+# ever in one of the window-settings cases: it runs on Linux only until that is understood.
+skip='^(AllocationFailure\.|DunvikAlloc\.|Init\.SettingsAndResizeShapeTheWindow$)'
+(cd "$build" && ctest --output-on-failure -j 2 -E "$skip" "$@")
 status=$?
 
 # The zip as a user takes it (scripts/package_windows.sh, which `make test-windows` runs first).
