@@ -14,6 +14,7 @@ packages=(
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
     valgrind                                # the memcheck run of the demo
     clang libclang-rt-dev                   # the fuzz targets
+    dpkg-dev debian-archive-keyring         # fetch_sources.sh: LodePNG's source for the fuzz and sanitizer builds
     libxrandr-dev libxfixes-dev             # GLFW's native X11 header; the cursor shown, in tests
 )
 

@@ -25,13 +25,13 @@ trap 'wineserver -k 2>/dev/null' EXIT
 "$source_dir/scripts/wine_run.sh" "$prefix" "$build/examples/plasma.exe" --frames 1 \
     </dev/null >/dev/null 2>&1 || { echo "test_windows: plasma.exe does not run under Wine" >&2; exit 1; }
 
-# The allocation-failure tests count the allocations a step makes by wrapping malloc at link
-# time. Linked statically, the C runtime's own allocations go through the same wrapper (mingw's
-# scanf among them, which does not check its result), so the counts describe the runtime, not
-# the library: they run on Linux only.
+# The demo's allocation-failure test counts the allocations of its set-up by wrapping malloc at
+# link time. Linked statically, the C runtime's own allocations go through the same wrapper, so
+# the count describes the runtime, not the game: it runs on Linux only (as do the library's
+# allocation tests, which the Windows build leaves out for their Linux-only headers).
 # Under Wine without a window manager, opening a visible window without decorations waits for
 # ever in one of the window-settings cases: it runs on Linux only until that is understood.
-skip='^(AllocationFailure\.|DunvikAlloc\.|Init\.SettingsAndResizeShapeTheWindow$)'
+skip='^(DunvikAlloc\.|Init\.SettingsAndResizeShapeTheWindow$)'
 (cd "$build" && ctest --output-on-failure -j 2 -E "$skip" "$@")
 status=$?
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -86,9 +87,8 @@ TEST_F(PngFiles, BadFilesFailWithOneLineOnStandardError)
     const std::vector<uint8_t> good = encode_png(numbered_pixels(3, 2), 3, 2);
     std::vector<uint8_t> bad_crc = good;
     bad_crc[good.size() - 20] ^= 0x01; // inside the IDAT data; its CRC no longer matches
-    // A valid header that claims 8192 x 8192 pixels over a few bytes of data. (Larger claims
-    // fail the same way, but LodePNG reserves the claimed size first, which the sanitizer build
-    // pays for in shadow memory: 65535 x 65535 costs it 2 GB and most of a minute.)
+    // A valid header that claims 8192 x 8192 pixels over a few bytes of data: damaged, not too
+    // large. (Sides above the limit are another error: see the allocation tests.)
     std::vector<uint8_t> huge = good;
     const uint8_t side[4] = {0x00, 0x00, 0x20, 0x00};
     std::memcpy(&huge[16], side, 4);
@@ -122,6 +122,23 @@ TEST_F(PngFiles, BadFilesFailWithOneLineOnStandardError)
         EXPECT_EQ(err.back(), '\n');
         if (texture)
             ryx_delete_texture(texture);
+    }
+}
+
+// The largest side an image can have is the largest a PNG may have: such files still load,
+// with the same bytes.
+TEST_F(PngFiles, SidesAtTheLimitLoad)
+{
+    for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{32767, 1}, {1, 32767}}) {
+        SCOPED_TRACE(width);
+        const std::vector<uint8_t> pixels = numbered_pixels(width, height);
+        ryx_texture_t* texture =
+            ryx_load_png(write("edge.png", encode_png(pixels, width, height)).c_str());
+        ASSERT_NE(texture, nullptr) << ryx_strerror(ryx_errno);
+        EXPECT_EQ(texture->width, width);
+        EXPECT_EQ(texture->height, height);
+        EXPECT_EQ(std::vector<uint8_t>(texture->pixels, texture->pixels + pixels.size()), pixels);
+        ryx_delete_texture(texture);
     }
 }
 

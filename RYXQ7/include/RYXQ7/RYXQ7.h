@@ -373,11 +373,16 @@ void ryx_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
 /* ------------------------------------------------------------------------------------------ */
 
 /*
- * Decodes a PNG file into an RGBA texture.
- * Returns the texture, or NULL. On a decoding failure one line "RYXQ7: LodePNG: <reason>" is
- * written to standard error.
+ * Decodes a PNG file into an RGBA texture, at most 32767 pixels a side (the image limit).
+ * The header is judged before anything is decoded: a larger picture, or one whose data is far
+ * too short for its size, fails at once without reserving memory for it.
+ * Returns the texture, or NULL. On a failure other than the record's allocation one line is
+ * written to standard error: "RYXQ7: LodePNG: <reason>" (a missing file included), or
+ * "RYXQ7: PNG: <width> x <height> pixels: above the 32767-pixel limit".
  * Errors:    RYX_EBADPNG  the file is missing, unreadable or not a valid PNG.
- *            RYX_ENOMEM   an allocation failed.
+ *            RYX_EDIM     the header's width or height is above 32767 (or the decoded size does
+ *                         not fit the address space, on a 32-bit system).
+ *            RYX_ENOMEM   an allocation failed, the decoder's included.
  * Ownership: the caller's; free it with ryx_delete_texture. It does not need a window.
  */
 ryx_texture_t* ryx_load_png(const char* path);
@@ -422,6 +427,8 @@ bool ryx_draw_texture(ryx_image_t* image, ryx_texture_t* texture, uint32_t x, ui
  *            RYX_EOPEN    the file cannot be opened.
  *            RYX_ENOMEM   the record could not be allocated.
  *            RYX_EBADXPM  the file is malformed, or its pixels or a line could not be allocated.
+ *                         A file too short for the rows its header promises fails before its
+ *                         pixel buffer is allocated.
  * Ownership: the caller's; free it with ryx_delete_xpmq7. It does not need a window.
  * Not reentrant: loads must not overlap. A load uses 256 KiB of stack for its colour table.
  */
