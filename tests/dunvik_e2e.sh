@@ -35,25 +35,8 @@ trap cleanup EXIT
 # valgrind case, which can tell them from the library's.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
-fail()
-{
-    echo "FAIL: $*" >&2
-    for f in "$work"/*; do
-        [ -f "$f" ] && { echo "--- $(basename "$f"):" >&2; cat "$f" >&2; }
-    done
-    exit 1
-}
-
-# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds; fails after SECONDS.
-wait_for()
-{
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
+# shellcheck source=support/ryx_e2e.sh
+. "$(dirname "$0")/support/ryx_e2e.sh"
 
 lines_at_least() { [ "$(wc -l <"$work/out")" -ge "$1" ]; }
 output() { tr -d '\r' <"$work/out"; }

@@ -18,25 +18,8 @@ cleanup()
 }
 trap cleanup EXIT
 
-fail()
-{
-    echo "FAIL: $*" >&2
-    for f in "$work"/*; do
-        [ -f "$f" ] && { echo "--- $(basename "$f"):" >&2; cat "$f" >&2; }
-    done
-    exit 1
-}
-
-# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds; fails after SECONDS.
-wait_for()
-{
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
+# shellcheck source=support/ryx_e2e.sh
+. "$(dirname "$0")/support/ryx_e2e.sh"
 exited() { ! kill -0 "$pid" 2>/dev/null; }
 find_window()
 {
