@@ -32,7 +32,9 @@ trap 'wineserver -k 2>/dev/null' EXIT
 # Under Wine without a window manager, opening a visible window without decorations waits for
 # ever in one of the window-settings cases: it runs on Linux only until that is understood.
 skip='^(DunvikAlloc\.|Init\.SettingsAndResizeShapeTheWindow$)'
-(cd "$build" && ctest --output-on-failure -j 2 -E "$skip" "$@")
+# One at a time, as on Linux: Wine programs opening and closing windows beside each other now
+# and then wait for ever on one another.
+(cd "$build" && ctest --output-on-failure -E "$skip" "$@")
 status=$?
 
 # The zip as a user takes it (scripts/package_windows.sh, which `make test-windows` runs first).
