@@ -26,7 +26,6 @@ for group in "$@"; do
         packages+=(
             gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64   # the cross toolchain
             wine wine64                             # runs the tests and the demo
-            debian-archive-keyring dpkg-dev         # fetch_sources.sh: signed source packages
             googletest zip unzip                    # GoogleTest's sources; the zip
         )
         ;;
