@@ -6,6 +6,7 @@ TEST_BUILD ?= build/test
 ASAN_BUILD ?= build/asan
 BENCH_BUILD ?= build/bench
 FUZZ_BUILD ?= build/fuzz
+WINDOWS_BUILD ?= build/windows
 SOAK_BUILD ?= build/soak
 SOAK_ASAN_BUILD ?= build/soak-asan
 SOURCES    ?= build/sources
@@ -164,6 +165,30 @@ test-web: web $(WEB_NODE)/node_modules/.installed
 bench-web: web $(WEB_NODE)/node_modules/.installed
 	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS) --target web_frames
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node web/tests/bench.cjs $(WEB_BUILD)
+
+# 64-bit Windows, cross-built with mingw-w64 (scripts/bootstrap.sh windows installs it and Wine;
+# `make` and `make test` never do). The tests run under Wine, always on a virtual X server: some
+# windows are as large as a 1080-line screen, which Windows would shrink to fit beside its title.
+XVFB_WINDOWS := xvfb-run -a -s "-screen 0 2560x1440x24 -noreset"
+
+.PHONY: windows test-windows package-windows
+windows:
+	@scripts/bootstrap.sh windows
+	JOBS=$(JOBS) scripts/build_windows.sh $(WINDOWS_BUILD)
+
+test-windows: package-windows
+	$(XVFB_WINDOWS) scripts/test_windows.sh $(WINDOWS_BUILD)
+
+# The whole-frame pair under Wine, after the native pair, in one run: the ratios of both.
+.PHONY: bench-frames-windows
+bench-frames-windows: bench windows
+	$(XVFB_WINDOWS) sh -c 'python3 scripts/bench_frames.py $(BENCH_BUILD) && \
+		scripts/wine_run.sh $(WINDOWS_BUILD)/wine --boot && \
+		RUNNER="$(CURDIR)/scripts/wine_run.sh $(CURDIR)/$(WINDOWS_BUILD)/wine" \
+		python3 scripts/bench_frames.py $(WINDOWS_BUILD)'
+
+package-windows: windows
+	scripts/package_windows.sh $(WINDOWS_BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

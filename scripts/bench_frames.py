@@ -7,6 +7,8 @@ ratios of the library to both.
 usage: bench_frames.py DIR [RUNS]    DIR holds the three executables; RUNS defaults to 3.
 FRAMES=N sets every workload's frame count; otherwise each gets a count that keeps a run to a
 few seconds on a software rasteriser. Needs a display (the Makefile provides Xvfb without one).
+RUNNER="wine_run.sh PREFIX" runs the programs through that command (words split at blanks), and
+PROGRAM.exe is taken where DIR has no PROGRAM: the Windows build's pair under Wine.
 
 Beside the frame rates it reports the CPU time (all threads) each program spent on the timed
 frames: on a machine shared with other work the frame rate follows the neighbours' load, while
@@ -26,7 +28,10 @@ CPU = re.compile(r"^\S+ \S+ cpu_seconds=(\S+)$", re.M)
 
 def run(directory, program, workload, frames):
     """Returns (frames per second, CPU seconds of the timed frames)."""
-    out = subprocess.run([os.path.join(directory, program), workload, str(frames)],
+    path = os.path.join(directory, program)
+    if not os.path.exists(path) and os.path.exists(path + ".exe"):
+        path += ".exe"
+    out = subprocess.run(os.environ.get("RUNNER", "").split() + [path, workload, str(frames)],
                          check=True, capture_output=True, text=True).stdout
     cpu = CPU.search(out)
     for line in out.splitlines():

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running, testing and benchmarking RYXQ7 need,
-# only those that are missing, and says what it installs. Safe to run again and again: with
-# everything present it only asks dpkg.
-#   scripts/bootstrap.sh        the desktop build, its tests, benchmarks and fuzzers
-#   scripts/bootstrap.sh web    the web build and its browser tests as well (`make web`,
-#                               `make test-web`): a plain Linux build never installs those
+# Installs the Debian packages that building, running, testing and benchmarking RYXQ7 need, and
+# those of the package groups named as arguments, only those that are missing, and says what it
+# installs. Safe to run again and again: with everything present it only asks dpkg.
+#   scripts/bootstrap.sh          the desktop build, its tests, benchmarks and fuzzers
+#   scripts/bootstrap.sh web      the web build and its browser tests as well (`make web`,
+#                                 `make test-web`)
+#   scripts/bootstrap.sh windows  the mingw-w64 cross build and Wine (`make windows`,
+#                                 `make test-windows`)
+# A plain Linux build never installs the groups.
 set -euo pipefail
 
 packages=(
@@ -22,15 +25,26 @@ packages=(
 )
 
 for group in "$@"; do
-    case "$group" in
-        web) packages+=(
-            emscripten                          # emcc, with its own clang, lld and binaryen
-            chromium                            # the headless browser the page tests drive
-            python3                             # serves build/web (python3 -m http.server)
+    case $group in
+    web)
+        packages+=(
+            emscripten                              # emcc, with its own clang, lld and binaryen
+            chromium                                # the headless browser the page tests drive
+            python3                                 # serves build/web (python3 -m http.server)
         )
         command -v npm >/dev/null || packages+=(npm)   # puppeteer-core (a pinned version)
         ;;
-        *) echo "bootstrap: unknown group '$group' (known: web)" >&2; exit 2 ;;
+    windows)
+        packages+=(
+            gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64   # the cross toolchain
+            wine wine64                             # runs the tests and the demo
+            googletest zip unzip                    # GoogleTest's sources; the zip
+        )
+        ;;
+    *)
+        echo "bootstrap: unknown package group '$group' (known: web, windows)" >&2
+        exit 2
+        ;;
     esac
 done
 

@@ -215,6 +215,11 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
     glfwWindowHint(GLFW_DECORATED, ryx_settings[RYX_DECORATED]);
     glfwWindowHint(GLFW_VISIBLE, ryx_settings[RYX_HEADLESS] ? GLFW_FALSE : GLFW_TRUE);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+#ifdef __APPLE__
+    // macOS makes a 3.x core context only when asked for a forward-compatible one; elsewhere
+    // the hint would remove nothing the library uses, but it is left at GLFW's default.
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+#endif
     glfwWindowHint(GLFW_RESIZABLE, resize ? GLFW_TRUE : GLFW_FALSE);
     // Nothing uses stencil, and without it the depth clear is a plain fill instead of a
     // read-modify-write that spares the stencil bits. 24 depth bits separate every instance.

@@ -4,10 +4,11 @@
 // ryx_terminate closes GLFW's connection, so a ryx_init right after it races that reset and now
 // and then fails with RYX_EGLFW ("Failed to open display"). Holding a connection of our own means
 // the server never sees its last client go. Include this in one file of a test executable that
-// opens more than one window; link it with X11.
+// opens more than one window; link it with X11. Windows has no such server: there it is empty.
 #ifndef RYX_TEST_DISPLAY_H
 #define RYX_TEST_DISPLAY_H
 
+#ifndef _WIN32
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
@@ -29,5 +30,6 @@ class RyxHoldDisplay : public ::testing::Environment
 // Registered before main runs; GoogleTest owns the environment and deletes it.
 static ::testing::Environment* const ryx_hold_display =
     ::testing::AddGlobalTestEnvironment(new RyxHoldDisplay);
+#endif
 
 #endif // RYX_TEST_DISPLAY_H
