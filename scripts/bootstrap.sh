@@ -1,21 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running, testing and benchmarking RYXQ7 need,
-# only those that are missing, and says what it installs. Safe to run again and again: with
-# everything present it only asks dpkg.
+# Installs the Debian packages that RYXQ7 needs for the given purposes, only those that are
+# missing, and says what it installs. Safe to run again and again: with everything present it only
+# asks dpkg.
+#
+#   bootstrap.sh [build] [test] [bench] [fuzz]    (no argument: all of them)
+#
+# `make` and `make run` ask for `build` alone, so a first build does not wait for the test tools.
 set -euo pipefail
 
-packages=(
-    g++ make cmake pkg-config python3       # toolchain
-    libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies (glcorearb.h for the loader)
-    libx11-dev                              # tests read windows back and send X events
-    libgtest-dev libbenchmark-dev           # tests and benchmarks
-    xvfb xauth xdotool x11-utils            # a virtual display and input for headless machines
-    libxtst-dev                             # X RECORD: the dunvik tests count key events
+# build: compile the library and the demo, and run the demo without a display.
+group_build=(
+    g++ make cmake pkg-config               # toolchain
+    libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies
+    xvfb xauth xdotool                      # `make run` without a display: a virtual X server
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
-    valgrind                                # the memcheck run of the demo
-    clang libclang-rt-dev                   # the fuzz targets
-    libxrandr-dev libxfixes-dev             # GLFW's native X11 header; the cursor shown, in tests
 )
+# test: everything `make test` builds and runs.
+group_test=(
+    python3                                 # the loader generator's check
+    libgtest-dev                            # GoogleTest
+    libx11-dev x11-utils                    # tests read windows back and send X events
+    libxtst-dev                             # X RECORD: the dunvik tests count key events
+    libxrandr-dev libxfixes-dev             # GLFW's native X11 header; the cursor shown, in tests
+    valgrind                                # the memcheck runs of the demo and an example
+)
+group_bench=(libbenchmark-dev python3)
+group_fuzz=(clang libclang-rt-dev)
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(build test bench fuzz)
+packages=()
+for group in "${groups[@]}"; do
+    case $group in
+    build) packages+=("${group_build[@]}") ;;
+    test) packages+=("${group_test[@]}") ;;
+    bench) packages+=("${group_bench[@]}") ;;
+    fuzz) packages+=("${group_fuzz[@]}") ;;
+    *)
+        echo "bootstrap: unknown group '$group' (build, test, bench, fuzz)" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,5 +54,6 @@ echo "bootstrap: installing ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends \
+    "${missing[@]}"

@@ -1,3 +1,0 @@
-# test_init opens many windows in one process and holds an X connection in between.
-find_package(X11 REQUIRED)
-target_link_libraries(test_init PRIVATE X11::X11)

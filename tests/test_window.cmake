@@ -1,3 +1,0 @@
-# The window tests read the real window's attributes and properties through Xlib.
-find_package(X11 REQUIRED)
-target_link_libraries(test_window PRIVATE X11::X11)
