@@ -1,9 +1,10 @@
 // Every allocation of a load or copy is made to fail in turn: each failure must give the
 // documented error number and leave no block, no image and no open file behind (the sanitizer
-// build checks the blocks). malloc, calloc and realloc are wrapped at link time
-// (tests/assets_alloc.cmake), which reaches every call made from the library's objects.
+// build checks the blocks). The allocator is wrapped at link time (support/ryx_test_alloc.h),
+// which reaches every call made from the library's objects.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_alloc.h"
 #include "support/ryx_test_fds.h"
 
 #include <gtest/gtest.h>
@@ -15,55 +16,27 @@
 #include <string>
 #include <vector>
 
-// Counts down over the wrapped allocations; the one that finds it at 0 fails. -1: none fails.
-static long ryx_alloc_countdown = -1;
-static bool ryx_alloc_failed = false;
-
-static bool ryx_alloc_should_fail()
-{
-    if (ryx_alloc_countdown < 0)
-        return false;
-    if (ryx_alloc_countdown-- > 0)
-        return false;
-    ryx_alloc_failed = true;
-    return true;
-}
-
-extern "C" {
-void* __real_malloc(size_t size);
-void* __real_calloc(size_t count, size_t size);
-void* __real_realloc(void* block, size_t size);
-
-void* __wrap_malloc(size_t size)
-{
-    return ryx_alloc_should_fail() ? nullptr : __real_malloc(size);
-}
-void* __wrap_calloc(size_t count, size_t size)
-{
-    return ryx_alloc_should_fail() ? nullptr : __real_calloc(count, size);
-}
-void* __wrap_realloc(void* block, size_t size)
-{
-    return ryx_alloc_should_fail() ? nullptr : __real_realloc(block, size);
-}
-}
-
 namespace
 {
 
-// Runs op with allocation n failing, for n = 0, 1, ... until op gets through with none failing.
-// check(n, failed) judges each run; returns how many allocations op made.
+// Runs op with allocation n failing, for n = 1, 2, ... until op gets through with none failing.
+// check(n, failed, result) judges each run; returns how many allocations op made.
 template <typename Op, typename Check> long fail_each_allocation(Op op, Check check)
 {
-    for (long n = 0; n < 1000; n++) {
+    for (long n = 1; n <= 1000; n++) {
         ryx_errno = RYX_OK;
-        ryx_alloc_failed = false;
-        ryx_alloc_countdown = n;
-        auto result = op();
-        ryx_alloc_countdown = -1;
-        check(n, ryx_alloc_failed, result);
-        if (!ryx_alloc_failed)
-            return n;
+        ryx_test_alloc_forget(false);
+        decltype(op()) result;
+        {
+            ryx_test_fail_nth fail(n);
+            result = op();
+        }
+        if (!result) {
+            EXPECT_EQ(ryx_test_alloc_live_count(), 0u) << "allocation " << n << " failed";
+        }
+        check(n, ryx_test_alloc_failed(), result);
+        if (!ryx_test_alloc_failed())
+            return ryx_test_alloc_count();
     }
     ADD_FAILURE() << "never got through";
     return -1;
@@ -84,12 +57,12 @@ TEST(AllocationFailure, Xpmq7LoadFailsCleanlyAtEveryAllocation)
         if (!xpm) {
             EXPECT_TRUE(failed);
             // The record is the first block and the one whose loss is a memory error.
-            EXPECT_EQ(ryx_errno, n == 0 ? RYX_ENOMEM : RYX_EBADXPM);
+            EXPECT_EQ(ryx_errno, n == 1 ? RYX_ENOMEM : RYX_EBADXPM);
             return;
         }
         // Success, or a failure the loader may absorb (its larger stream buffer): either way
         // the same pixels and no error.
-        EXPECT_TRUE(!failed || n != 0);
+        EXPECT_TRUE(!failed || n != 1);
         EXPECT_EQ(ryx_errno, RYX_OK);
         EXPECT_EQ(std::memcmp(xpm->texture.pixels, sample.data(), sample.size()), 0);
         ryx_delete_xpmq7(xpm);

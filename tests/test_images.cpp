@@ -3,6 +3,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "support/ryx_test_frame.h"
+#include "support/ryx_test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,20 @@
 namespace
 {
 
-class Images : public ::testing::Test
+class Images : public RyxWindow
 {
   protected:
     void SetUp() override
     {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(64, 48, "images", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-        ryx_errno = RYX_OK;
+        width = 64;
+        height = 48;
+        title = "images";
+        RyxWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         sort_queue = false;
     }
-    void TearDown() override
-    {
-        if (ryx)
-            ryx_terminate(ryx);
-    }
+    void TearDown() override { RyxWindow::TearDown(); }
     ryx_context_t* ctx() const { return ryx_ctx(ryx); }
 
     // (image, index) of every queue entry, front to back.
@@ -41,7 +40,6 @@ class Images : public ::testing::Test
         }
         return out;
     }
-    ryx_t* ryx = nullptr;
 };
 
 // --- Images ---
