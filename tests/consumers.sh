@@ -59,7 +59,8 @@ pkg-config)
     echo "pkg-config --cflags --libs ryxq7: ${flags[*]}"
     dir=$work/pkg-config
     rm -rf "$dir" && mkdir -p "$dir"
-    "${CC:-cc}" "${cflags[@]}" "$source_dir/tests/consumer/run.c" "${flags[@]}" -o "$dir/run"
+    "${CC:-cc}" "${cflags[@]}" "$source_dir/tests/consumer/run.c" "${flags[@]}" -o "$dir/run" \
+        -DRYXQ7_EXPECTED_VERSION="\"$(pkg-config --modversion ryxq7)\""
     "${CC:-cc}" "${cflags[@]}" "$source_dir/tests/consumer/gl_hook.c" "${flags[@]}" \
         -o "$dir/gl_hook"
     "${CC:-cc}" "${cflags[@]}" "$readme_program" "${flags[@]}" -o "$dir/readme"

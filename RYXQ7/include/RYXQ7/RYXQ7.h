@@ -23,6 +23,12 @@
 
 #include "RYXQ7_Input.h"
 
+/* The library's version, for #if tests. CMake's project() holds the number; configuring fails
+ * when these three disagree with it. */
+#define RYXQ7_VERSION_MAJOR 0
+#define RYXQ7_VERSION_MINOR 1
+#define RYXQ7_VERSION_PATCH 0
+
 #ifdef __cplusplus
 extern "C" {
 #endif
