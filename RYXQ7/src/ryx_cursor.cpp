@@ -37,10 +37,10 @@ ryx_cursor_t* ryx_create_cursor(ryx_texture_t* texture)
 
 void ryx_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor)
 {
-    glfwSetCursor(static_cast<GLFWwindow*>(ryx->window), reinterpret_cast<GLFWcursor*>(cursor));
+    glfwSetCursor(ryx_glfw_window(ryx), reinterpret_cast<GLFWcursor*>(cursor));
 }
 
 void ryx_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode)
 {
-    glfwSetInputMode(static_cast<GLFWwindow*>(ryx->window), GLFW_CURSOR, mode);
+    glfwSetInputMode(ryx_glfw_window(ryx), GLFW_CURSOR, mode);
 }

@@ -14,7 +14,7 @@ static void ryx_free_image(void* content)
 
 void ryx_close_window(ryx_t* ryx)
 {
-    glfwSetWindowShouldClose(static_cast<GLFWwindow*>(ryx->window), GLFW_TRUE);
+    glfwSetWindowShouldClose(ryx_glfw_window(ryx), GLFW_TRUE);
 }
 
 void ryx_terminate(ryx_t* ryx)

@@ -5,7 +5,7 @@
 
 // Byte-exact: a test pins the length (1693 characters). One line feed, after the version line.
 // clang-format off
-static const char ryx_frag_text[] =
+const char ryx_builtin_frag_shader[] =
     "#version 330 core\nin vec2 TexCoord;flat in int TexIndex;"
     "out vec4 FragColor;uniform sampler2D Texture0;"
     "uniform sampler2D Texture1;uniform sampler2D Texture2;"
@@ -35,5 +35,3 @@ static const char ryx_frag_text[] =
     " break;        default: outColor = vec4(1.0, 0.0, 0.0, 1.0);"
     " break;    }    FragColor = outColor;}";
 // clang-format on
-const char* frag_shader = ryx_frag_text;
-const char* const ryx_builtin_frag_shader = ryx_frag_text;

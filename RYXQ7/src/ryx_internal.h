@@ -132,19 +132,29 @@ typedef struct ryx_context {
 } ryx_context_t;
 
 // --- Process globals ---
-// The mutable process globals are ryx_errno, ryx_settings (public header), sort_queue (below)
-// and the chunk buffer of ryx_getline (static in ryx_utils). Nothing else may be added lightly.
+// Every mutable process global, all defined in ryx_globals.cpp:
+//   ryx_errno, ryx_settings  (declared in the public header)
+//   sort_queue               the render queue may be out of depth order
+//   vert_shader, frag_shader the shader texts ryx_init compiles
+//   ryx_line_chunk           the chunk buffer of ryx_getline
+// A new one is a design change, not a convenience.
 
 // Raised when the render queue may be out of depth order; lowered by the frame loop.
 extern bool sort_queue;
 
-// The two shader texts, byte-exact. Pointers, not arrays, so that a test can point one at a
-// broken text and see the failure path.
+// The two shader texts ryx_init compiles. Pointers, not arrays, so that a test can point one at
+// a broken text and see the failure path.
 extern const char* vert_shader;
 extern const char* frag_shader;
-// Where frag_shader points unless someone re-pointed it: the batch's one-sampler fast path
-// reproduces this text's unit 0 and no other.
-extern const char* const ryx_builtin_frag_shader;
+// The built-in texts, byte-exact, where those pointers start. The batch's one-sampler fast path
+// reproduces the fragment text's unit 0 and no other, so it checks frag_shader against it.
+extern const char ryx_builtin_vert_shader[];
+extern const char ryx_builtin_frag_shader[];
+
+// fgets fills this one chunk at a time: 1280 characters and the NUL. Shared, so the line reader
+// (and the XPMQ7 loader above it) is not reentrant.
+constexpr size_t RYX_LINE_CHUNK = 1281;
+extern char ryx_line_chunk[RYX_LINE_CHUNK];
 
 // --- Utilities ---
 
@@ -193,6 +203,15 @@ static inline uint64_t ryx_fnv1a(const char* str, size_t len)
         hash *= 1099511628211ull;
     }
     return hash;
+}
+
+typedef struct GLFWwindow GLFWwindow;
+
+// The GLFW window behind a handle; the public record keeps it as void* so that the public header
+// needs no GLFW.
+static inline GLFWwindow* ryx_glfw_window(const ryx_t* ryx)
+{
+    return static_cast<GLFWwindow*>(ryx->window);
 }
 
 static inline ryx_context_t* ryx_ctx(const ryx_t* ryx)

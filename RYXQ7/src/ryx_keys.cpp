@@ -86,10 +86,10 @@ static void ryx_key_callback(GLFWwindow* window, int key, int scancode, int acti
 void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param)
 {
     ryx_ctx(ryx)->on_key = ryx_key_slot_t{param, func};
-    glfwSetKeyCallback(static_cast<GLFWwindow*>(ryx->window), ryx_key_callback);
+    glfwSetKeyCallback(ryx_glfw_window(ryx), ryx_key_callback);
 }
 
 bool ryx_is_key_down(ryx_t* ryx, keys_t key)
 {
-    return glfwGetKey(static_cast<GLFWwindow*>(ryx->window), key) == GLFW_PRESS;
+    return glfwGetKey(ryx_glfw_window(ryx), key) == GLFW_PRESS;
 }

@@ -1,5 +1,5 @@
 // ryx_list.cpp - the doubly linked list of untyped nodes behind loop hooks, images and the
-// render queue.
+// render queue, and the comparators with which the library finds its nodes again.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
@@ -82,4 +82,14 @@ ryx_list_t* ryx_lstremove(ryx_list_t** lst, void* value, ryx_compare_func comp)
         return node;
     }
     return nullptr;
+}
+
+bool ryx_equal_image(void* content, void* value)
+{
+    return content == value;
+}
+
+bool ryx_equal_inst(void* content, void* value)
+{
+    return static_cast<ryx_draw_item_t*>(content)->image == value;
 }

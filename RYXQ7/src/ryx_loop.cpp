@@ -1,4 +1,4 @@
-// ryx_loop.cpp - the frame loop and the loop hooks.
+// ryx_loop.cpp - the frame loop, its clock and the loop hooks.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
@@ -46,7 +46,7 @@ static void ryx_run_loop_hooks(GLFWwindow* window, ryx_context_t* ctx)
 
 void ryx_loop(ryx_t* ryx)
 {
-    auto* window = static_cast<GLFWwindow*>(ryx->window);
+    GLFWwindow* window = ryx_glfw_window(ryx);
     ryx_context_t* ctx = ryx_ctx(ryx);
     double previous = 0;
 
@@ -88,4 +88,9 @@ bool ryx_loop_hook(ryx_t* ryx, ryx_loop_func func, void* param)
     hook.release();
     ryx_lstadd_back(&ryx_ctx(ryx)->loop_hooks, node);
     return true;
+}
+
+double ryx_get_time(void)
+{
+    return glfwGetTime();
 }

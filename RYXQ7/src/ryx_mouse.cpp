@@ -19,11 +19,6 @@ static_assert(RYX_MOUSE_BUTTON_LEFT == GLFW_MOUSE_BUTTON_LEFT &&
               RYX_MOUSE_BUTTON_7 == GLFW_MOUSE_BUTTON_7 &&
               RYX_MOUSE_BUTTON_8 == GLFW_MOUSE_BUTTON_8);
 
-static GLFWwindow* ryx_window_of(const ryx_t* ryx)
-{
-    return static_cast<GLFWwindow*>(ryx->window);
-}
-
 static const ryx_context_t* ryx_ctx_of(GLFWwindow* window)
 {
     return ryx_ctx(static_cast<ryx_t*>(glfwGetWindowUserPointer(window)));
@@ -63,36 +58,36 @@ static void ryx_cursor_cb(GLFWwindow* window, double xpos, double ypos)
 void ryx_scroll_hook(ryx_t* ryx, ryx_scroll_func func, void* param)
 {
     ryx_ctx(ryx)->on_scroll = ryx_scroll_slot_t{param, func};
-    glfwSetScrollCallback(ryx_window_of(ryx), ryx_scroll_cb);
+    glfwSetScrollCallback(ryx_glfw_window(ryx), ryx_scroll_cb);
 }
 
 void ryx_mouse_hook(ryx_t* ryx, ryx_mouse_func func, void* param)
 {
     ryx_ctx(ryx)->on_mouse = ryx_mouse_slot_t{param, func};
-    glfwSetMouseButtonCallback(ryx_window_of(ryx), ryx_mouse_cb);
+    glfwSetMouseButtonCallback(ryx_glfw_window(ryx), ryx_mouse_cb);
 }
 
 void ryx_cursor_hook(ryx_t* ryx, ryx_cursor_func func, void* param)
 {
     ryx_ctx(ryx)->on_cursor = ryx_cursor_slot_t{param, func};
-    glfwSetCursorPosCallback(ryx_window_of(ryx), ryx_cursor_cb);
+    glfwSetCursorPosCallback(ryx_glfw_window(ryx), ryx_cursor_cb);
 }
 
 bool ryx_is_mouse_down(ryx_t* ryx, mouse_button_t key)
 {
-    return glfwGetMouseButton(ryx_window_of(ryx), key) == GLFW_PRESS;
+    return glfwGetMouseButton(ryx_glfw_window(ryx), key) == GLFW_PRESS;
 }
 
 void ryx_set_mouse_pos(ryx_t* ryx, int32_t x, int32_t y)
 {
-    glfwSetCursorPos(ryx_window_of(ryx), static_cast<double>(x), static_cast<double>(y));
+    glfwSetCursorPos(ryx_glfw_window(ryx), static_cast<double>(x), static_cast<double>(y));
 }
 
 void ryx_get_mouse_pos(ryx_t* ryx, int32_t* x, int32_t* y)
 {
     double xpos = 0;
     double ypos = 0;
-    glfwGetCursorPos(ryx_window_of(ryx), &xpos, &ypos);
+    glfwGetCursorPos(ryx_glfw_window(ryx), &xpos, &ypos);
     *x = ryx_truncate(xpos);
     *y = ryx_truncate(ypos);
 }

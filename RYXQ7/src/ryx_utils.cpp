@@ -1,9 +1,7 @@
-// ryx_utils.cpp - small general helpers: bulk free, a line reader of any length, the 64-bit
-// FNV-1a hash, grey levels, time and focus.
+// ryx_utils.cpp - small general helpers: bulk free, files by UTF-8 name, a line reader of any
+// length, the 64-bit FNV-1a hash and grey levels.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
-
-#include <GLFW/glfw3.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -11,10 +9,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #endif
-
-// fgets fills this one chunk at a time: 1280 characters and the NUL. Static, so the line reader
-// (and the XPMQ7 loader above it) is not reentrant.
-static char ryx_line_chunk[1281];
 
 bool ryx_freen(int32_t count, ...)
 {
@@ -88,14 +82,4 @@ uint32_t ryx_rgba_to_mono(uint32_t colour)
                           static_cast<uint32_t>(static_cast<float>(b) * 0.114f);
     const uint32_t gg = grey & 0xFF;
     return gg << 24 | gg << 16 | gg << 8 | a;
-}
-
-double ryx_get_time(void)
-{
-    return glfwGetTime();
-}
-
-void ryx_focus(ryx_t* ryx)
-{
-    glfwFocusWindow(static_cast<GLFWwindow*>(ryx->window));
 }

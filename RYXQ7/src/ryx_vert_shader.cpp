@@ -5,7 +5,7 @@
 
 // Byte-exact: a test pins the length (294 characters). One line feed, after the version line.
 // clang-format off
-const char* vert_shader =
+const char ryx_builtin_vert_shader[] =
     "#version 330 core\nlayout(location = 0) in vec3 aPos;"
     "layout(location = 1) in vec2 aTexCoord;layout(location = 2) in int aTexIndex;"
     "out vec2 TexCoord;flat out int TexIndex;uniform mat4 ProjMatrix;"

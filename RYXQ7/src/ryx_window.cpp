@@ -1,5 +1,5 @@
-// ryx_window.cpp - the projection that maps window pixels to clip space, window control, and
-// the close and resize hooks.
+// ryx_window.cpp - the projection that maps window pixels to clip space, window control, focus,
+// the monitor's size, and the close and resize hooks.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
@@ -8,11 +8,6 @@
 #include <GLFW/glfw3.h>
 
 #include <cstring>
-
-static GLFWwindow* ryx_window_of(const ryx_t* ryx)
-{
-    return static_cast<GLFWwindow*>(ryx->window);
-}
 
 // --- GLFW callbacks ---
 
@@ -65,13 +60,13 @@ void ryx_update_matrix(const ryx_t* ryx)
 void ryx_close_hook(ryx_t* ryx, ryx_close_func func, void* param)
 {
     ryx_ctx(ryx)->on_close = ryx_close_slot_t{param, func};
-    glfwSetWindowCloseCallback(ryx_window_of(ryx), ryx_close_callback);
+    glfwSetWindowCloseCallback(ryx_glfw_window(ryx), ryx_close_callback);
 }
 
 void ryx_resize_hook(ryx_t* ryx, ryx_resize_func func, void* param)
 {
     ryx_ctx(ryx)->on_resize = ryx_resize_slot_t{param, func};
-    glfwSetWindowSizeCallback(ryx_window_of(ryx), ryx_resize_callback);
+    glfwSetWindowSizeCallback(ryx_glfw_window(ryx), ryx_resize_callback);
 }
 
 void ryx_set_icon(ryx_t* ryx, ryx_texture_t* image)
@@ -79,32 +74,52 @@ void ryx_set_icon(ryx_t* ryx, ryx_texture_t* image)
     // GLFW copies the pixels before returning, so the texture may go right after.
     const GLFWimage icon = {static_cast<int>(image->width), static_cast<int>(image->height),
                             image->pixels};
-    glfwSetWindowIcon(ryx_window_of(ryx), 1, &icon);
+    glfwSetWindowIcon(ryx_glfw_window(ryx), 1, &icon);
 }
 
 void ryx_set_window_pos(ryx_t* ryx, int32_t x, int32_t y)
 {
-    glfwSetWindowPos(ryx_window_of(ryx), x, y);
+    glfwSetWindowPos(ryx_glfw_window(ryx), x, y);
 }
 
 void ryx_get_window_pos(ryx_t* ryx, int32_t* x, int32_t* y)
 {
-    glfwGetWindowPos(ryx_window_of(ryx), x, y);
+    glfwGetWindowPos(ryx_glfw_window(ryx), x, y);
 }
 
 void ryx_set_window_size(ryx_t* ryx, int32_t new_width, int32_t new_height)
 {
     ryx->width = new_width;
     ryx->height = new_height;
-    glfwSetWindowSize(ryx_window_of(ryx), new_width, new_height);
+    glfwSetWindowSize(ryx_glfw_window(ryx), new_width, new_height);
 }
 
 void ryx_set_window_limit(ryx_t* ryx, int32_t min_w, int32_t min_h, int32_t max_w, int32_t max_h)
 {
-    glfwSetWindowSizeLimits(ryx_window_of(ryx), min_w, min_h, max_w, max_h);
+    glfwSetWindowSizeLimits(ryx_glfw_window(ryx), min_w, min_h, max_w, max_h);
 }
 
 void ryx_set_window_title(ryx_t* ryx, const char* title)
 {
-    glfwSetWindowTitle(ryx_window_of(ryx), title);
+    glfwSetWindowTitle(ryx_glfw_window(ryx), title);
+}
+
+void ryx_focus(ryx_t* ryx)
+{
+    glfwFocusWindow(ryx_glfw_window(ryx));
+}
+
+void ryx_get_monitor_size(int32_t index, int32_t* width, int32_t* height)
+{
+    *width = 0;
+    *height = 0;
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    if (!monitors || index < 0 || index >= count)
+        return;
+    const GLFWvidmode* mode = glfwGetVideoMode(monitors[index]);
+    if (!mode)
+        return;
+    *width = mode->width;
+    *height = mode->height;
 }

@@ -1,0 +1,14 @@
+// ryx_globals.cpp - every mutable process global of the library, defined in one place. The
+// internal header lists them; adding one is a design change, not a convenience.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+
+ryx_errno_t ryx_errno = RYX_OK;
+int32_t ryx_settings[5] = {0, 0, 0, 1, 0};
+bool sort_queue = false;
+
+// Tests re-point these at broken texts to see the failure paths; the texts themselves are const.
+const char* vert_shader = ryx_builtin_vert_shader;
+const char* frag_shader = ryx_builtin_frag_shader;
+
+char ryx_line_chunk[RYX_LINE_CHUNK];
