@@ -27,7 +27,7 @@ ryx_cursor_t* ryx_create_std_cursor(cursor_shape_t ctype)
     return ryx_checked_cursor(glfwCreateStandardCursor(ctype));
 }
 
-ryx_cursor_t* ryx_create_cursor(ryx_texture_t* texture)
+ryx_cursor_t* ryx_create_cursor(const ryx_texture_t* texture)
 {
     // GLFW copies the pixels, so the texture may be deleted right after.
     const GLFWimage image = {static_cast<int>(texture->width), static_cast<int>(texture->height),
