@@ -42,11 +42,9 @@ void APIENTRY ignore_bind_buffer(GLenum, GLuint) {}
 class Batch : public RyxWindow
 {
   protected:
+    Batch() : RyxWindow(64, 48, "batch") {}
     void SetUp() override
     {
-        width = 64;
-        height = 48;
-        title = "batch";
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;

@@ -42,11 +42,9 @@ struct rgba {
 class FastPaths : public RyxWindow
 {
   protected:
+    FastPaths() : RyxWindow(window_w, window_h, "fast paths") {}
     void SetUp() override
     {
-        width = window_w;
-        height = window_h;
-        title = "fast paths";
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;

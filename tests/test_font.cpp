@@ -169,12 +169,7 @@ TEST(FontOffsets, GivesTwelvePixelCellsForThirtyTwoToOneTwentySixAndMinusOneElse
 class Font : public RyxWindow
 {
   protected:
-    void SetUp() override
-    {
-        title = "font";
-        RyxWindow::SetUp();
-    }
-    void TearDown() override { RyxWindow::TearDown(); }
+    Font() : RyxWindow(320, 240, "font") {}
     int32_t images() const { return ryx_lstsize(ryx_ctx(ryx)->image_list); }
     int32_t queued() const { return ryx_lstsize(ryx_ctx(ryx)->draw_queue); }
 };

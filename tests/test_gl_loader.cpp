@@ -36,12 +36,7 @@ void* loader(const char* name)
 class Loader : public RyxWindow
 {
   protected:
-    void SetUp() override
-    {
-        width = height = 64;
-        title = "loader";
-        RyxWindow::SetUp();
-    }
+    Loader() : RyxWindow(64, 64, "loader") {}
     void TearDown() override
     {
         fake_version = hidden_function = nullptr;

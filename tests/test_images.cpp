@@ -17,17 +17,14 @@ namespace
 class Images : public RyxWindow
 {
   protected:
+    Images() : RyxWindow(64, 48, "images") {}
     void SetUp() override
     {
-        width = 64;
-        height = 48;
-        title = "images";
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
         sort_queue = false;
     }
-    void TearDown() override { RyxWindow::TearDown(); }
     ryx_context_t* ctx() const { return ryx_ctx(ryx); }
 
     // (image, index) of every queue entry, front to back.

@@ -24,11 +24,9 @@ int lstsize(ryx_list_t* lst)
 class OutOfMemory : public RyxWindow
 {
   protected:
+    OutOfMemory() : RyxWindow(64, 48, "oom") {}
     void SetUp() override
     {
-        width = 64;
-        height = 48;
-        title = "oom";
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;

@@ -121,11 +121,9 @@ void closing_hook(void* ryx)
 class Loop : public RyxWindow
 {
   protected:
+    Loop() : RyxWindow(64, 48, "loop") {}
     void SetUp() override
     {
-        width = 64;
-        height = 48;
-        title = "loop";
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;

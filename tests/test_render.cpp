@@ -25,14 +25,7 @@ void fill(ryx_image_t* image, uint32_t colour)
 class Render : public RyxWindow
 {
   protected:
-    void SetUp() override
-    {
-        width = 160;
-        height = 120;
-        title = "render";
-        resizable = true;
-        RyxWindow::SetUp();
-    }
+    Render() : RyxWindow(160, 120, "render", true) {}
     void TearDown() override
     {
         ryx_set_setting(RYX_STRETCH, 0);

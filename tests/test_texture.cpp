@@ -129,12 +129,7 @@ TEST_F(PngFiles, BadFilesFailWithOneLineOnStandardError)
 class Textures : public RyxWindow
 {
   protected:
-    void SetUp() override
-    {
-        title = "textures";
-        RyxWindow::SetUp();
-    }
-    void TearDown() override { RyxWindow::TearDown(); }
+    Textures() : RyxWindow(320, 240, "textures") {}
     int32_t image_count() const { return ryx_lstsize(ryx_ctx(ryx)->image_list); }
     std::vector<uint8_t> bytes_of(const ryx_image_t* image) const
     {

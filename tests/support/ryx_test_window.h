@@ -2,8 +2,9 @@
 // not for time. No X calls: tests that drive the X server add ryx_test_x11.h.
 //
 //     class Images : public RyxWindow {};            // hidden, 320 x 240
-//     class Big : public RyxWindow {
-//         void SetUp() override { width = 640; RyxWindow::SetUp(); }
+//     class Small : public RyxWindow {
+//       protected:
+//         Small() : RyxWindow(64, 48, "small") {}
 //     };
 //
 // The settings are process globals: SetUp sets RYX_HEADLESS from `visible` and leaves the others
@@ -113,10 +114,17 @@ inline void ryx_test_glfw_error_cb(int code, const char* description)
 }
 
 // Opens the window in SetUp (a failure fails the test, never skips it) and closes it in
-// TearDown. A subclass sets the fields below before calling RyxWindow::SetUp.
+// TearDown. A subclass passes its window's size and title to the constructor, or sets the
+// fields below before calling RyxWindow::SetUp.
 class RyxWindow : public ::testing::Test
 {
   protected:
+    explicit RyxWindow(int32_t width_ = 320, int32_t height_ = 240, const char* title_ = "ryx test",
+                       bool resizable_ = false)
+        : width(width_), height(height_), title(title_), resizable(resizable_)
+    {
+    }
+
     void SetUp() override
     {
         ryx_test_glfw_errors.clear();
@@ -144,10 +152,10 @@ class RyxWindow : public ::testing::Test
         return driver_.run(ryx, std::move(steps), limit);
     }
 
-    int32_t width = 320;
-    int32_t height = 240;
-    const char* title = "ryx test";
-    bool resizable = false;
+    int32_t width;
+    int32_t height;
+    const char* title;
+    bool resizable;
     bool visible = false;
 
     ryx_t* ryx = nullptr;
