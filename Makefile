@@ -7,6 +7,9 @@ TEST_BUILD ?= build/test
 ASAN_BUILD ?= build/asan
 BENCH_BUILD ?= build/bench
 FUZZ_BUILD ?= build/fuzz
+SOAK_BUILD ?= build/soak
+SOAK_ASAN_BUILD ?= build/soak-asan
+SOURCES    ?= build/sources
 JOBS       ?= $(shell nproc)
 
 # CMake's generated makefiles are make's children: without this every one of them announces the
@@ -57,10 +60,19 @@ test-fast:
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && $(XVFB) ctest --output-on-failure
 
-test-asan:
+# The sanitizer and fuzz builds compile LodePNG themselves, from Debian's source package, so
+# that their instrumentation reaches inside the decoder; what users link (make, test-fast) stays
+# Debian's binary package.
+.PHONY: lodepng-source
+lodepng-source:
+	@scripts/bootstrap.sh build sources
+	@scripts/fetch_sources.sh $(SOURCES) lodepng
+
+test-asan: lodepng-source
 	@scripts/bootstrap.sh build test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRYXQ7_WERROR=ON \
-		-DRYXQ7_BUILD_TESTS=ON -DRYXQ7_SANITIZE=ON
+		-DRYXQ7_BUILD_TESTS=ON -DRYXQ7_SANITIZE=ON \
+		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SAN_ENV) $(XVFB) ctest --output-on-failure -LE no-sanitizer
 
@@ -78,9 +90,10 @@ FUZZ_TARGETS := xpmq7 png
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-fno-omit-frame-pointer -g
 
-fuzz:
+fuzz: lodepng-source
 	@scripts/bootstrap.sh build fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DRYXQ7_BUILD_FUZZ=ON \
 		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
@@ -94,6 +107,27 @@ fuzz:
 			-artifact_prefix=fuzz/$$t/regressions/ fuzz/corpus-work/$$t fuzz/$$t/corpus \
 			|| status=1; \
 	done; exit $$status
+
+# A long run with steady churn of images, instances, text and file loads: fails when resident
+# memory grows by more than 1 MB after the first 10 000 frames, or the open descriptors change.
+# soak-asan: the same under the sanitizers, with fewer frames.
+SOAK_FRAMES ?= 100000
+SOAK_ASAN_FRAMES ?= 10000
+.PHONY: soak soak-asan
+soak: bootstrap
+	cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_BUILD_SOAK=ON \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
+		-DRYXQ7_INSTALL=OFF
+	cmake --build $(SOAK_BUILD) -j $(JOBS) --target ryx_soak
+	$(XVFB) $(SOAK_BUILD)/ryx_soak $(SOAK_FRAMES)
+
+soak-asan: lodepng-source
+	cmake -S . -B $(SOAK_ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRYXQ7_SANITIZE=ON \
+		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng -DRYXQ7_BUILD_SOAK=ON \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
+		-DRYXQ7_INSTALL=OFF
+	cmake --build $(SOAK_ASAN_BUILD) -j $(JOBS) --target ryx_soak
+	$(SAN_ENV) $(XVFB) $(SOAK_ASAN_BUILD)/ryx_soak $(SOAK_ASAN_FRAMES)
 
 # Whole frames, the library against a hand-written GL program: medians of three interleaved runs.
 .PHONY: bench-frames

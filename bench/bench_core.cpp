@@ -31,16 +31,19 @@ inline uint32_t colour_at(uint32_t x, uint32_t y)
 }
 
 // Reached through a pointer the compiler cannot see through, as an image of ryx_new_image is.
-ryx_image_t* make_frame_image(const benchmark::State& state)
+ryx_image_t* make_image(uint32_t width, uint32_t height)
 {
-    const auto width = static_cast<uint32_t>(state.range(0));
-    const auto height = static_cast<uint32_t>(state.range(1));
     auto* pixels = static_cast<uint8_t*>(std::calloc(width * height, 4));
     const ryx_image_t init = {width, height, pixels, nullptr, 0, true, nullptr};
     auto* image = static_cast<ryx_image_t*>(std::malloc(sizeof(ryx_image_t)));
     std::memcpy(static_cast<void*>(image), &init, sizeof(init));
     benchmark::DoNotOptimize(image);
     return image;
+}
+
+ryx_image_t* make_frame_image(const benchmark::State& state)
+{
+    return make_image(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
 }
 
 void free_frame_image(ryx_image_t* image)
@@ -213,6 +216,119 @@ void stable_sort_array(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// --- Blending into images ---
+
+// The floors below are plain loops over the same bytes that do the library's per-pixel
+// blending step (ryx_blend_over, inline from the internal header) and nothing else: what is left
+// between a figure and its floor is the cost of the call, the clipping and the walk over rows.
+
+// A 256 x 256 image whose alpha is the benchmark's argument (255: over a finished frame, below:
+// over a translucent layer), and a 64 x 64 texture that holds every alpha.
+struct blend_scene {
+    explicit blend_scene(const benchmark::State& state)
+    {
+        const auto under = static_cast<uint8_t>(state.range(0));
+        image = make_image(256, 256);
+        for (size_t i = 0; i < size_t{image->width} * image->height; i++) {
+            image->pixels[i * 4 + 0] = static_cast<uint8_t>(i);
+            image->pixels[i * 4 + 1] = static_cast<uint8_t>(i >> 3);
+            image->pixels[i * 4 + 2] = 90;
+            image->pixels[i * 4 + 3] = under;
+        }
+        for (uint32_t y = 0; y < 64; y++)
+            for (uint32_t x = 0; x < 64; x++) {
+                uint8_t* p = &texels[(y * 64 + x) * 4];
+                p[0] = static_cast<uint8_t>(x * 4);
+                p[1] = static_cast<uint8_t>(y * 4);
+                p[2] = 200;
+                p[3] = static_cast<uint8_t>(x * 4 + y);
+            }
+        texture = {64, 64, 4, texels.data()};
+        saved.assign(image->pixels, image->pixels + size_t{image->width} * image->height * 4);
+    }
+    // Blending changes the image's alpha, which decides the path taken: each pass starts again
+    // from the same bytes. Both sides of a pair pay for this copy of the 64 rows alike.
+    void restore()
+    {
+        const size_t stride = size_t{image->width} * 4;
+        std::memcpy(image->pixels + 9 * stride, saved.data() + 9 * stride, 64 * stride);
+    }
+    ~blend_scene() { free_frame_image(image); }
+    blend_scene(const blend_scene&) = delete;
+    blend_scene& operator=(const blend_scene&) = delete;
+    ryx_image_t* image = nullptr;
+    std::vector<uint8_t> texels = std::vector<uint8_t>(64 * 64 * 4);
+    ryx_texture_t texture{};
+    std::vector<uint8_t> saved;
+};
+
+void blend_texture_64(benchmark::State& state)
+{
+    blend_scene scene(state);
+    for (auto _ : state) {
+        scene.restore();
+        ryx_blend_texture(scene.image, &scene.texture, 17, 9);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 64 * 64);
+}
+
+void plain_blend_64(benchmark::State& state)
+{
+    blend_scene scene(state);
+    for (auto _ : state) {
+        scene.restore();
+        const size_t stride = size_t{scene.image->width} * 4;
+        uint8_t* row = scene.image->pixels + 9 * stride + 17 * 4;
+        const uint8_t* src = scene.texture.pixels;
+        for (uint32_t y = 0; y < 64; y++, row += stride)
+            for (uint32_t x = 0; x < 64; x++, src += 4)
+                ryx_blend_over(row + x * 4, src[0], src[1], src[2], src[3]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 64 * 64);
+}
+
+// 40 characters over an opaque image, in a colour whose alpha is the argument.
+const char* const text_40 = "Score 001250  Lives 3  Level 07: Caverns";
+static_assert(sizeof("Score 001250  Lives 3  Level 07: Caverns") == 41, "40 characters");
+
+void draw_string_40(benchmark::State& state)
+{
+    blend_scene scene(state);
+    const uint32_t colour = 0xFFE06000u | static_cast<uint32_t>(state.range(1));
+    for (auto _ : state) {
+        ryx_draw_string(scene.image, text_40, 3, 5, colour);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 40);
+}
+
+void plain_text_blend_40(benchmark::State& state)
+{
+    blend_scene scene(state);
+    const uint32_t alpha = static_cast<uint32_t>(state.range(1));
+    const ryx_font_atlas_t* atlas = ryx_get_font();
+    const size_t atlas_stride = size_t{atlas->width} * 4;
+    for (auto _ : state) {
+        const size_t stride = size_t{scene.image->width} * 4;
+        for (size_t i = 0; i < 40; i++) {
+            const size_t cell = static_cast<size_t>(text_40[i] - 32) * 12;
+            uint8_t* row = scene.image->pixels + 5 * stride + (3 + i * 10) * 4;
+            const uint8_t* glyph = &atlas->pixels[cell * 4];
+            for (size_t y = 0; y < 20; y++, row += stride, glyph += atlas_stride) {
+                for (size_t x = 0; x < 10; x++) {
+                    const uint32_t ink = glyph[x * 4 + 3];
+                    if (ink != 0)
+                        ryx_blend_over(row + x * 4, 0xFF, 0xE0, 0x60, (ink * alpha + 127) / 255);
+                }
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 40);
+}
+
 void register_all()
 {
     // A full 1920 x 1080 frame, the case the target is set for, is bound by memory on most
@@ -221,6 +337,13 @@ void register_all()
                         benchmark::RegisterBenchmark("plain_stores", plain_stores_frame)})
         frame->Args({1920, 1080})->Args({256, 256})->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("draw_instance/quad", draw_instance_quad);
+    // Image alpha 255 and 128 under the texture; for text, the colour's alpha too.
+    for (auto* blend : {benchmark::RegisterBenchmark("blend_texture/64", blend_texture_64),
+                        benchmark::RegisterBenchmark("plain_blend/64", plain_blend_64)})
+        blend->ArgNames({"under"})->Arg(255)->Arg(128);
+    for (auto* text : {benchmark::RegisterBenchmark("draw_string/40", draw_string_40),
+                       benchmark::RegisterBenchmark("plain_text_blend/40", plain_text_blend_40)})
+        text->ArgNames({"under", "alpha"})->Args({255, 255})->Args({255, 128});
     benchmark::RegisterBenchmark("plain_vertex_writes/quad", plain_vertex_writes);
     benchmark::RegisterBenchmark("sort_renderqueue_bad_case", sort_bad_case<ryx_sort_renderqueue>)
         ->Arg(1000)
@@ -267,18 +390,24 @@ class ratio_reporter : public benchmark::ConsoleReporter
             {"put_pixel/1920/1080", "plain_stores/1920/1080", "1.2"},
             {"put_pixel/256/256", "plain_stores/256/256", "-"},
             {"draw_instance/quad", "plain_vertex_writes/quad", "1.5"},
+            {"blend_texture/64/under:255", "plain_blend/64/under:255", "1.5"},
+            {"blend_texture/64/under:128", "plain_blend/64/under:128", "1.5"},
+            {"draw_string/40/under:255/alpha:255", "plain_text_blend/40/under:255/alpha:255",
+             "1.5"},
+            {"draw_string/40/under:255/alpha:128", "plain_text_blend/40/under:255/alpha:128",
+             "1.5"},
             {"sort_renderqueue_bad_case/" + n, "stable_sort_array_bad_case/" + n, "10"},
             {"sort_renderqueue_bad_case/" + n, "sort_renderqueue_random/" + n, "1.0"},
             {"insertion_sort_bad_case/1000", "sort_renderqueue_bad_case/1000", "-"},
             {"insertion_sort_bad_case/4000", "sort_renderqueue_bad_case/4000", "-"},
         };
-        std::printf("\n%-34s %-34s %10s %8s\n", "figure", "floor", "ratio", "target");
+        std::printf("\n%-40s %-42s %10s %8s\n", "figure", "floor", "ratio", "target");
         for (const auto& pair : pairs) {
             const auto figure = seconds_.find(pair.figure);
             const auto floor = seconds_.find(pair.floor);
             if (figure == seconds_.end() || floor == seconds_.end())
                 continue; // filtered out of this run
-            std::printf("%-34s %-34s %9.2fx %8s\n", pair.figure.c_str(), pair.floor.c_str(),
+            std::printf("%-40s %-42s %9.2fx %8s\n", pair.figure.c_str(), pair.floor.c_str(),
                         figure->second / floor->second, pair.target);
         }
     }

@@ -1,13 +1,16 @@
 /*
  * input.c - an input viewer: every key, mouse button, scroll and cursor event, printed to
- * standard output and shown in the window, with the cursor shapes and modes to try.
+ * standard output and shown in the window, with the cursor shapes and modes to try. Keys are
+ * named as the keyboard layout prints them, and typed text is shown as it is typed.
  *
  *   C        next cursor: the six standard shapes, one made from an XPMQ7 file, the default
  *   M        next cursor mode: normal, hidden, disabled (Escape still quits in every mode)
+ *   F11      full screen on or off
+ *   F12      save a picture of the window as input-screenshot.png
  *   Escape   quit
  *
  *   input [--frames N]   ends by itself after N frames, stepping through every cursor and
- *                        mode on the way
+ *                        mode on the way and taking one picture of the window (not saved)
  */
 #include <RYXQ7/RYXQ7.h>
 
@@ -20,7 +23,7 @@
 #endif
 
 #define LOG_LINES 20
-#define LOG_TOP 80
+#define LOG_TOP 100
 #define LINE_HEIGHT 24
 #define CURSOR_COUNT 8 /* six standard shapes, the texture cursor, and NULL for the default */
 
@@ -36,6 +39,9 @@ typedef struct viewer {
     int lines;
     ryx_image_t* status;
     ryx_image_t* polled;
+    ryx_image_t* typed_line; /* the last characters typed, drawn into it with ryx_draw_string */
+    char typed[64];          /* their text: ASCII as it is, anything else as '?' */
+    bool fullscreen;
     ryx_cursor_t* cursors[CURSOR_COUNT];
     int cursor;
     int mode;
@@ -82,8 +88,12 @@ static void log_line(viewer_t* v, const char* text)
         v->lines++;
 }
 
-static const char* key_name(int key, char buf[16])
+static const char* key_name(int key, int scancode, char buf[16])
 {
+    /* Printable keys by the current layout ("z" for the key GLFW calls W on a French one). */
+    const char* printed = ryx_get_key_name((keys_t)key, scancode);
+    if (printed)
+        return printed;
     static const struct {
         int key;
         const char* name;
@@ -168,13 +178,67 @@ static void next_mode(viewer_t* v)
     v->status_dirty = true;
 }
 
+/* Redrawn in place: clear the line's image, then draw the text into it. */
+static void draw_typed(viewer_t* v)
+{
+    memset(v->typed_line->pixels, 0, (size_t)v->typed_line->width * v->typed_line->height * 4);
+    ryx_draw_string(v->typed_line, "typed:", 0, 0, 0xA0A0A0FF);
+    ryx_draw_string(v->typed_line, v->typed, 70, 0, 0xFFE060FF);
+}
+
+/* Typed text: one code point per call, whatever the layout, Shift or dead keys made of the
+ * key presses. The font covers ASCII only, so the window shows '?' for the rest. */
+static void on_char(uint32_t codepoint, void* param)
+{
+    viewer_t* v = param;
+    char line[64];
+    size_t len = strlen(v->typed);
+
+    snprintf(line, sizeof line, "char    U+%04X", (unsigned)codepoint);
+    log_line(v, line);
+    if (len + 1 >= sizeof v->typed) {
+        memmove(v->typed, v->typed + 1, len); /* the NUL moves along */
+        len--;
+    }
+    v->typed[len] = codepoint >= 32 && codepoint < 127 ? (char)codepoint : '?';
+    v->typed[len + 1] = '\0';
+    draw_typed(v);
+}
+
+static void toggle_fullscreen(viewer_t* v)
+{
+    if (!ryx_set_fullscreen(v->ryx, !v->fullscreen)) {
+        log_line(v, "full screen: no monitor");
+        return;
+    }
+    v->fullscreen = !v->fullscreen;
+}
+
+/* The picture is the caller's texture: saved, then freed. path NULL: take it, save nothing. */
+static void screenshot(viewer_t* v, const char* path)
+{
+    char line[128];
+    ryx_texture_t* shot = ryx_screenshot(v->ryx);
+    if (!shot) {
+        fail(v, "ryx_screenshot");
+        return;
+    }
+    if (path && !ryx_save_png(shot, path))
+        snprintf(line, sizeof line, "screenshot: %s: %s", path, ryx_strerror(ryx_errno));
+    else
+        snprintf(line, sizeof line, "screenshot %u x %u%s%s", shot->width, shot->height,
+                 path ? " saved as " : " taken", path ? path : "");
+    ryx_delete_texture(shot);
+    log_line(v, line);
+}
+
 static void key(ryx_key_data_t k, void* param)
 {
     viewer_t* v = param;
     char line[128], name[16], mods[48];
 
     snprintf(line, sizeof line, "key     %-12s %4d  %-7s scancode %3d  mods %s",
-             key_name(k.key, name), k.key, action_name(k.action), k.os_key,
+             key_name(k.key, k.os_key, name), k.key, action_name(k.action), k.os_key,
              mods_text(k.modifier, mods));
     log_line(v, line);
     if (k.action != RYX_PRESS)
@@ -185,6 +249,10 @@ static void key(ryx_key_data_t k, void* param)
         next_cursor(v);
     else if (k.key == RYX_KEY_M)
         next_mode(v);
+    else if (k.key == RYX_KEY_F11)
+        toggle_fullscreen(v);
+    else if (k.key == RYX_KEY_F12)
+        screenshot(v, "input-screenshot.png");
 }
 
 static void mouse(mouse_button_t button, action_t action, modifier_key_t mods, void* param)
@@ -264,6 +332,8 @@ static void frame(void* param)
         memcpy(v->polled_text, polled, sizeof polled);
         set_text(v, &v->polled, polled, 10, 40);
     }
+    if (v->frames > 0 && v->frame == v->frames - 1)
+        screenshot(v, NULL);
     if (v->frames > 0 && v->frame >= v->frames) {
         if (v->mode != 0)
             ryx_set_cursor_mode(v->ryx, RYX_CURSOR_NORMAL);
@@ -315,16 +385,20 @@ int main(int argc, char** argv)
     v.frames = parse_frames(argc, argv);
     v.ryx = ryx_init(900, 600, "input", true);
     if (!v.ryx) {
-        fprintf(stderr, "input: ryx_init: %s\n", ryx_strerror(ryx_errno));
+        fprintf(stderr, "input: ryx_init: %s: %s\n", ryx_strerror(ryx_errno), ryx_init_error());
         return 1;
     }
-    if (!make_cursors(&v) || !ryx_loop_hook(v.ryx, frame, &v)) {
+    v.typed_line = ryx_new_image(v.ryx, 700, 20);
+    if (!v.typed_line || ryx_image_to_window(v.ryx, v.typed_line, 10, LOG_TOP - 30) < 0 ||
+        !make_cursors(&v) || !ryx_loop_hook(v.ryx, frame, &v)) {
         fprintf(stderr, "input: setup: %s\n", ryx_strerror(ryx_errno));
         ryx_terminate(v.ryx);
         return 1;
     }
     v.status_dirty = true;
+    draw_typed(&v);
     ryx_key_hook(v.ryx, key, &v);
+    ryx_char_hook(v.ryx, on_char, &v);
     ryx_mouse_hook(v.ryx, mouse, &v);
     ryx_scroll_hook(v.ryx, scroll, &v);
     ryx_cursor_hook(v.ryx, cursor, &v);

@@ -17,19 +17,19 @@
 
 #define START_WIDTH 640
 #define START_HEIGHT 400
-/* The text is replaced this often; counting frames rather than seconds keeps a short
+/* The text changes this often; counting frames rather than seconds keeps a short
  * --frames run doing the same work on a fast machine and under valgrind. */
 #define TEXT_EVERY 15
 
 typedef struct plasma {
     ryx_t* ryx;
     ryx_image_t* canvas;
-    ryx_image_t* text; /* the current frame-time line; deleted before the next one is made */
+    char text[128]; /* the frame-time line, drawn into the canvas every frame */
     int8_t sine[256];
     uint8_t palette[256][4]; /* R, G, B, A: the byte order of every pixel buffer */
     long frame;
     long frames;   /* --frames, 0 for "run until closed" */
-    double ms_sum; /* frame times since the text was last replaced */
+    double ms_sum; /* frame times since the text last changed */
     bool failed;
 } plasma_t;
 
@@ -71,33 +71,18 @@ static void draw_plasma(plasma_t* p, int t)
     }
 }
 
-/* The text has no background of its own: its empty pixels are transparent. A dark box under
- * the glyphs keeps it readable over the plasma; the image is ours to draw on like any other. */
-static void darken_text(ryx_image_t* text)
+/* The line is drawn into the canvas itself, after the plasma: no image of its own to make,
+ * delete or upload. A dark copy one pixel down and right keeps it readable on any colour. */
+static void update_text(plasma_t* p, double ms)
 {
-    uint8_t* px = text->pixels;
-    for (size_t i = 0; i < (size_t)text->width * text->height; i++, px += 4) {
-        uint8_t ink = px[3];
-        px[0] = px[1] = px[2] = ink;
-        px[3] = (uint8_t)(160 + ink * 95 / 255);
-    }
+    snprintf(p->text, sizeof p->text, "%5.1f ms/frame  %ux%u  stretch %s  [S] stretch  [Esc] quit",
+             ms, p->canvas->width, p->canvas->height, ryx_settings[RYX_STRETCH] ? "on" : "off");
 }
 
-static void replace_text(plasma_t* p, double ms)
+static void draw_text(plasma_t* p)
 {
-    char line[128];
-    snprintf(line, sizeof line, "%5.1f ms/frame  %ux%u  stretch %s  [S] stretch  [Esc] quit", ms,
-             p->canvas->width, p->canvas->height, ryx_settings[RYX_STRETCH] ? "on" : "off");
-    /* Each ryx_put_string makes a new image; without this delete they would pile up, one
-     * more texture uploaded every frame. */
-    if (p->text)
-        ryx_delete_image(p->ryx, p->text);
-    p->text = ryx_put_string(p->ryx, line, 8, 8);
-    if (!p->text) {
-        fail(p, "ryx_put_string");
-        return;
-    }
-    darken_text(p->text);
+    ryx_draw_string(p->canvas, p->text, 9, 9, 0x000000C0);
+    ryx_draw_string(p->canvas, p->text, 8, 8, 0xFFFFFFFF);
 }
 
 static void frame(void* param)
@@ -110,10 +95,11 @@ static void frame(void* param)
     if (p->frame > 1)
         p->ms_sum += p->ryx->delta_time * 1000.0;
     if (p->frame == 1 || p->frame % TEXT_EVERY == 1) {
-        replace_text(p, p->frame == 1 ? 0.0 : p->ms_sum / TEXT_EVERY);
+        update_text(p, p->frame == 1 ? 0.0 : p->ms_sum / TEXT_EVERY);
         p->ms_sum = 0.0;
     }
     draw_plasma(p, (int)(ryx_get_time() * 40.0));
+    draw_text(p);
     if (p->frames > 0 && p->frame >= p->frames)
         ryx_close_window(p->ryx);
 }
@@ -147,7 +133,7 @@ static void key(ryx_key_data_t k, void* param)
             fail(p, "ryx_resize_image");
             return;
         }
-        replace_text(p, 0.0);
+        update_text(p, 0.0);
     }
 }
 
@@ -175,7 +161,7 @@ int main(int argc, char** argv)
 
     p.ryx = ryx_init(START_WIDTH, START_HEIGHT, "plasma", true);
     if (!p.ryx) {
-        fprintf(stderr, "plasma: ryx_init: %s\n", ryx_strerror(ryx_errno));
+        fprintf(stderr, "plasma: ryx_init: %s: %s\n", ryx_strerror(ryx_errno), ryx_init_error());
         return 1;
     }
     p.canvas = ryx_new_image(p.ryx, START_WIDTH, START_HEIGHT);
@@ -192,7 +178,7 @@ int main(int argc, char** argv)
     /* The library never clears ryx_errno, so one look after the loop tells whether any call
      * failed on the way, the loop's own RYX_EIMAGE included. */
     ryx_errno_t err = ryx_errno;
-    ryx_terminate(p.ryx); /* frees the canvas and the last text image too */
+    ryx_terminate(p.ryx); /* frees the canvas too */
     if (p.failed || err != RYX_OK) {
         fprintf(stderr, "plasma: %s\n", ryx_strerror(err));
         return 1;

@@ -3,7 +3,7 @@
 # missing, and says what it installs. Safe to run again and again: with everything present it only
 # asks dpkg.
 #
-#   bootstrap.sh [build] [test] [bench] [fuzz]    (no argument: all of them)
+#   bootstrap.sh [build] [test] [bench] [fuzz] [sources]    (no argument: all of them)
 #
 # `make` and `make run` ask for `build` alone, so a first build does not wait for the test tools.
 set -euo pipefail
@@ -26,9 +26,11 @@ group_test=(
 )
 group_bench=(libbenchmark-dev python3)
 group_fuzz=(clang libclang-rt-dev)
+# sources: fetch_sources.sh, LodePNG's source for the fuzz and sanitizer builds.
+group_sources=(dpkg-dev debian-archive-keyring)
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build test bench fuzz)
+[ ${#groups[@]} -gt 0 ] || groups=(build test bench fuzz sources)
 packages=()
 for group in "${groups[@]}"; do
     case $group in
@@ -36,8 +38,9 @@ for group in "${groups[@]}"; do
     test) packages+=("${group_test[@]}") ;;
     bench) packages+=("${group_bench[@]}") ;;
     fuzz) packages+=("${group_fuzz[@]}") ;;
+    sources) packages+=("${group_sources[@]}") ;;
     *)
-        echo "bootstrap: unknown group '$group' (build, test, bench, fuzz)" >&2
+        echo "bootstrap: unknown group '$group' (build, test, bench, fuzz, sources)" >&2
         exit 2
         ;;
     esac

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the PNG fuzz target: a few small valid PNG files, one per colour
-type, bit depth and interlace method worth covering. Run from the repository root; the output is
+type, bit depth and interlace method worth covering, and the damaged kinds the tests load (cut
+short, a wrong CRC, a header that claims far more pixels than its data holds). Run from the repository root; the output is
 committed, so this only needs running again to change the seeds."""
 import os
 import struct
@@ -57,6 +58,16 @@ def main():
         "grey_alpha16_2x2": png(2, 2, 4, 16),
         "rgba8_interlaced_9x9": png(9, 9, 6, 8, interlace=1),
     }
+    good = seeds["rgb8_3x2"]
+    bad_crc = bytearray(good)
+    bad_crc[-20] ^= 1
+    seeds["damaged_truncated"] = good[:len(good) // 2]
+    seeds["damaged_crc"] = bytes(bad_crc)
+    for name, (width, height) in {"damaged_claims_8192x8192": (8192, 8192),
+                                  "damaged_claims_32768x1": (32768, 1),
+                                  "damaged_claims_100000x100000": (100000, 100000)}.items():
+        header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+        seeds[name] = good[:8] + chunk(b"IHDR", header) + good[33:]
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)

@@ -1,11 +1,17 @@
 // Error numbers, their messages, and the process globals. The globals' first test must see a
 // process nobody has touched yet, so this executable opens no window and the test comes first.
+// ryx_init is called here only where it fails.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
+#include <string>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 
 TEST(FreshProcess, GlobalsStartAtTheirInitialValues)
 {
@@ -79,4 +85,38 @@ TEST(Settings, SetSettingStoresInRangeAndIgnoresTheRest)
     }
     for (int i = 0; i < 5; i++)
         ryx_set_setting(static_cast<ryx_settings_t>(i), saved[i]);
+}
+
+namespace
+{
+std::string ryx_test_chained_reason;
+void ryx_test_chained(int code, const char* description)
+{
+    (void)code;
+    ryx_test_chained_reason = description;
+}
+} // namespace
+
+TEST(InitError, GivesGlfwsReasonAndStillReachesTheCallersCallback)
+{
+    EXPECT_STREQ(ryx_init_error(), "");
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    glfwSetErrorCallback(ryx_test_chained);
+    EXPECT_EQ(ryx_init(64, 64, "no display", false), nullptr);
+    EXPECT_EQ(ryx_errno, RYX_EGLFW);
+    EXPECT_STREQ(ryx_init_error(), "X11: The DISPLAY environment variable is missing");
+    EXPECT_EQ(ryx_test_chained_reason, ryx_init_error());
+    // The caller's callback is the one installed afterwards.
+    EXPECT_EQ(glfwSetErrorCallback(nullptr), &ryx_test_chained);
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+
+    // A refusal that GLFW never saw leaves no reason of an earlier failure behind.
+    if (!display)
+        return;
+    EXPECT_EQ(ryx_init(0, 64, "no size", false), nullptr);
+    EXPECT_EQ(ryx_errno, RYX_EWINDOW);
+    EXPECT_STREQ(ryx_init_error(), "");
 }

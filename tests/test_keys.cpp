@@ -9,6 +9,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <X11/keysym.h>
+
 namespace
 {
 
@@ -182,4 +185,96 @@ TEST_F(Keys, IsKeyDownWorksWithoutAHook)
     EXPECT_EQ(ryx_errno, RYX_OK);
 }
 
+void ryx_test_record_char(uint32_t codepoint, void* param)
+{
+    static_cast<std::vector<uint32_t>*>(param)->push_back(codepoint);
+}
+
+// Puts keysyms on keycodes that carry none, for the scope. xdotool would do it by itself for
+// a character off the layout, but it takes the key back as soon as it has sent it, before the
+// window's next poll reads the event, which then translates to nothing.
+class ryx_test_extra_keys
+{
+  public:
+    explicit ryx_test_extra_keys(std::vector<KeySym> keysyms) : display_(XOpenDisplay(nullptr))
+    {
+        if (!display_)
+            return;
+        int low = 0, high = 0, per = 0;
+        XDisplayKeycodes(display_, &low, &high);
+        KeySym* map =
+            XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &per);
+        for (int code = high; code >= low && keycodes_.size() < keysyms.size(); code--) {
+            bool empty = true;
+            for (int i = 0; i < per; i++)
+                empty = empty && map[(code - low) * per + i] == NoSymbol;
+            if (empty)
+                keycodes_.push_back(code);
+        }
+        XFree(map);
+        for (size_t i = 0; i < keycodes_.size(); i++)
+            XChangeKeyboardMapping(display_, keycodes_[i], 1, &keysyms[i], 1);
+        XSync(display_, False);
+    }
+    ~ryx_test_extra_keys()
+    {
+        if (!display_)
+            return;
+        KeySym none = NoSymbol;
+        for (int code : keycodes_)
+            XChangeKeyboardMapping(display_, code, 1, &none, 1);
+        XCloseDisplay(display_);
+    }
+    ryx_test_extra_keys(const ryx_test_extra_keys&) = delete;
+    ryx_test_extra_keys& operator=(const ryx_test_extra_keys&) = delete;
+    size_t count() const { return keycodes_.size(); }
+
+  private:
+    Display* display_;
+    std::vector<int> keycodes_;
+};
+
+TEST_F(Keys, CharHookGetsTypedCodePointsBesideTheKeyHook)
+{
+    std::vector<uint32_t> typed;
+    ryx_char_hook(ryx, ryx_test_record_char, &typed);
+    ryx_key_hook(ryx, ryx_test_hook_one, &log);
+    // Shift makes the capital; the accented letter and the euro sign are not on the US layout.
+    const ryx_test_extra_keys extra({XK_eacute, XK_EuroSign});
+    ASSERT_EQ(extra.count(), 2u);
+    int frames = 0; // one frame, so that the window has seen the new keyboard mapping
+    ASSERT_TRUE(run_steps({{nullptr, [&] { return ++frames > 1; }}}).finished);
+    ASSERT_TRUE(keys_until("type --delay 30 'aZ \xC3\xA9\xE2\x82\xAC'", [&] {
+        return typed.size() >= 5;
+    })) << testing::PrintToString(typed);
+    EXPECT_EQ(typed, (std::vector<uint32_t>{'a', 'Z', ' ', 0xE9, 0x20AC}));
+    EXPECT_TRUE(log.has(RYX_KEY_A, RYX_RELEASE)); // the key hook still sees every key
+
+    // NULL silences the character hook and leaves the key hook alone.
+    ryx_char_hook(ryx, nullptr, nullptr);
+    log.entries.clear();
+    ASSERT_TRUE(keys_until("key b", [&] { return log.has(RYX_KEY_B, RYX_RELEASE); }));
+    EXPECT_EQ(typed.size(), 5u);
+    EXPECT_EQ(ryx_errno, RYX_OK);
+}
+
+TEST_F(Keys, KeyNameIsTheLayoutsTextOrNull)
+{
+    const char* w = ryx_get_key_name(RYX_KEY_W, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w, "w");
+    // A key GLFW has no code for is named by its scancode.
+    const char* by_scancode = ryx_get_key_name(RYX_KEY_UNKNOWN, glfwGetKeyScancode(GLFW_KEY_W));
+    ASSERT_NE(by_scancode, nullptr);
+    EXPECT_STREQ(by_scancode, "w");
+    for (keys_t unnamed : {RYX_KEY_ESCAPE, RYX_KEY_F1, RYX_KEY_LEFT_SHIFT, RYX_KEY_RIGHT})
+        EXPECT_EQ(ryx_get_key_name(unnamed, 0), nullptr) << unnamed;
+    EXPECT_EQ(ryx_errno, RYX_OK);
+}
+
 } // namespace
+
+TEST(KeyNameWithoutInit, IsNull)
+{
+    EXPECT_EQ(ryx_get_key_name(RYX_KEY_W, 0), nullptr);
+}

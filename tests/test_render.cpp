@@ -90,6 +90,28 @@ TEST_F(Render, HigherDepthIsInFrontWhateverTheOrderOfDrawing)
     EXPECT_EQ(frame.rgb(15, 15), 0x0000FFu);
 }
 
+TEST_F(Render, NextDepthBringsAnInstanceToTheFrontAndIsSharedWithNoLaterOne)
+{
+    ryx_image_t* back = image(8, 8, red);
+    ryx_image_t* front = image(8, 8, blue);
+    ASSERT_EQ(ryx_image_to_window(ryx, back, 10, 10), 0);
+    ASSERT_EQ(ryx_image_to_window(ryx, front, 10, 10), 0);
+    const int32_t depth = ryx_next_depth(ryx);
+    EXPECT_EQ(depth, 2); // two handed out before it: 0 and 1
+    ryx_set_instance_depth(&back->instances[0], depth);
+    ryx_test_frame frame(ryx);
+    frame.run();
+    EXPECT_EQ(frame.rgb(12, 12), 0xFF0000u);
+
+    // An instance made afterwards is in front of it, not level with it.
+    ryx_image_t* later = image(8, 8, 0x00FF00FF);
+    ASSERT_EQ(ryx_image_to_window(ryx, later, 10, 10), 0);
+    EXPECT_EQ(later->instances[0].z, 3);
+    frame.run();
+    EXPECT_EQ(frame.rgb(12, 12), 0x00FF00u);
+    EXPECT_EQ(ryx_errno, RYX_OK);
+}
+
 TEST_F(Render, DisabledInstancesAndImagesAreSkippedButStillUploaded)
 {
     ryx_image_t* shown = image(4, 4, red);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -87,9 +88,8 @@ TEST_F(PngFiles, BadFilesFailWithOneLineOnStandardError)
     const std::vector<uint8_t> good = encode_png(numbered_pixels(3, 2), 3, 2);
     std::vector<uint8_t> bad_crc = good;
     bad_crc[good.size() - 20] ^= 0x01; // inside the IDAT data; its CRC no longer matches
-    // A valid header that claims 8192 x 8192 pixels over a few bytes of data. (Larger claims
-    // fail the same way, but LodePNG reserves the claimed size first, which the sanitizer build
-    // pays for in shadow memory: 65535 x 65535 costs it 2 GB and most of a minute.)
+    // A valid header that claims 8192 x 8192 pixels over a few bytes of data: damaged, not too
+    // large. (Sides above the limit are another error: see the allocation tests.)
     std::vector<uint8_t> huge = good;
     const uint8_t side[4] = {0x00, 0x00, 0x20, 0x00};
     std::memcpy(&huge[16], side, 4);
@@ -123,6 +123,23 @@ TEST_F(PngFiles, BadFilesFailWithOneLineOnStandardError)
         EXPECT_EQ(err.back(), '\n');
         if (texture)
             ryx_delete_texture(texture);
+    }
+}
+
+// The largest side an image can have is the largest a PNG may have: such files still load,
+// with the same bytes.
+TEST_F(PngFiles, SidesAtTheLimitLoad)
+{
+    for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{32767, 1}, {1, 32767}}) {
+        SCOPED_TRACE(width);
+        const std::vector<uint8_t> pixels = numbered_pixels(width, height);
+        ryx_texture_t* texture =
+            ryx_load_png(write("edge.png", encode_png(pixels, width, height)).c_str());
+        ASSERT_NE(texture, nullptr) << ryx_strerror(ryx_errno);
+        EXPECT_EQ(texture->width, width);
+        EXPECT_EQ(texture->height, height);
+        EXPECT_EQ(std::vector<uint8_t>(texture->pixels, texture->pixels + pixels.size()), pixels);
+        ryx_delete_texture(texture);
     }
 }
 
@@ -265,6 +282,70 @@ TEST_F(Textures, XpmqTextureGoesThroughTheSameCopies)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(0, std::memcmp(image->pixels, xpm->texture.pixels, 4 * 2 * 4));
     ryx_delete_xpmq7(xpm);
+}
+
+} // namespace
+
+namespace
+{
+
+// Saving: what is written loads back byte for byte, and a failed save leaves no file behind.
+TEST_F(PngFiles, SavedTextureLoadsBackEqual)
+{
+    std::vector<uint8_t> pixels = numbered_pixels(5, 3);
+    for (size_t i = 3; i < pixels.size(); i += 16)
+        pixels[i] = 0; // transparent pixels keep their colour bytes too
+    const ryx_texture_t texture = {5, 3, 4, pixels.data()};
+    // A UTF-8 name, and a second save over the first file.
+    const std::string path = dir + "/caf\xC3\xA9.png";
+    written.push_back(path);
+    ASSERT_TRUE(ryx_save_png(&texture, path.c_str())) << ryx_strerror(ryx_errno);
+    pixels[0] ^= 0xFF;
+    ASSERT_TRUE(ryx_save_png(&texture, path.c_str())) << ryx_strerror(ryx_errno);
+    ryx_texture_t* loaded = ryx_load_png(path.c_str());
+    ASSERT_NE(loaded, nullptr) << ryx_strerror(ryx_errno);
+    EXPECT_EQ(loaded->width, 5u);
+    EXPECT_EQ(loaded->height, 3u);
+    EXPECT_EQ(std::vector<uint8_t>(loaded->pixels, loaded->pixels + pixels.size()), pixels);
+    ryx_delete_texture(loaded);
+    EXPECT_EQ(ryx_errno, RYX_OK);
+}
+
+TEST_F(PngFiles, SaveFailuresSetTheirNumberAndLeaveNoFile)
+{
+    std::vector<uint8_t> pixels = numbered_pixels(2, 2);
+    const struct {
+        ryx_texture_t texture;
+        std::string path;
+        ryx_errno_t error;
+    } cases[] = {
+        {{0, 2, 4, pixels.data()}, dir + "/wide0.png", RYX_EDIM},
+        {{2, 0, 4, pixels.data()}, dir + "/high0.png", RYX_EDIM},
+        {{2, 2, 3, pixels.data()}, dir + "/rgb.png", RYX_EDIM},
+        {{2, 2, 4, pixels.data()}, dir + "/missing/folder.png", RYX_EOPEN},
+        {{2, 2, 4, pixels.data()}, dir, RYX_EOPEN}, // a directory
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ryx_errno = RYX_OK;
+        EXPECT_FALSE(ryx_save_png(&c.texture, c.path.c_str()));
+        EXPECT_EQ(ryx_errno, c.error);
+        if (c.path != dir) {
+            EXPECT_NE(access(c.path.c_str(), F_OK), 0);
+        }
+    }
+}
+
+TEST(PngSave, FailedWriteIsReported)
+{
+    // /dev/full takes the open and refuses every write, as a full disk does.
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    std::vector<uint8_t> pixels = numbered_pixels(64, 64);
+    const ryx_texture_t texture = {64, 64, 4, pixels.data()};
+    ryx_errno = RYX_OK;
+    EXPECT_FALSE(ryx_save_png(&texture, "/dev/full"));
+    EXPECT_EQ(ryx_errno, RYX_EOPEN);
 }
 
 } // namespace

@@ -12,6 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 
+// The library's glfwSwapInterval calls pass through here (the link wraps them).
+std::vector<int> ryx_test_swap_interval_calls;
+extern "C" void __real_glfwSwapInterval(int interval);
+extern "C" void __wrap_glfwSwapInterval(int interval)
+{
+    ryx_test_swap_interval_calls.push_back(interval);
+    __real_glfwSwapInterval(interval);
+}
+
 namespace
 {
 
@@ -274,6 +283,81 @@ TEST_F(WindowControl, MonitorSizeIsTheScreenForIndexZeroOnly)
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }
+}
+
+// The window's content area on the screen, as X has it.
+struct x_place_t {
+    int x, y;
+    unsigned width, height;
+};
+
+x_place_t x_place(Display* display, ::Window xid)
+{
+    x_place_t place{};
+    ::Window child = 0;
+    XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &place.x, &place.y,
+                          &child);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, xid, &attributes);
+    place.width = static_cast<unsigned>(attributes.width);
+    place.height = static_cast<unsigned>(attributes.height);
+    return place;
+}
+
+TEST_F(WindowControl, FullscreenOnAndOffRestoresTheWindowedPlaceAndKeepsTheSwapInterval)
+{
+    ryx_set_window_pos(ryx, 70, 90);
+    int32_t screen_w = 0, screen_h = 0;
+    ryx_get_monitor_size(0, &screen_w, &screen_h);
+    ryx_test_swap_interval_calls.clear();
+    // Switched from a loop hook, as a game does on a key; ryx->width follows at the next frame.
+    auto go_full = [&] { EXPECT_TRUE(ryx_set_fullscreen(ryx, true)); };
+    auto is_full = [&] { return ryx->width == screen_w && ryx->height == screen_h; };
+    auto check_and_go_back = [&] {
+        const x_place_t full = x_place(display, xid);
+        EXPECT_EQ(full.x, 0);
+        EXPECT_EQ(full.y, 0);
+        EXPECT_EQ(full.width, static_cast<unsigned>(screen_w));
+        EXPECT_EQ(full.height, static_cast<unsigned>(screen_h));
+        EXPECT_NE(glfwGetWindowMonitor(window), nullptr);
+        // Asked again: nothing changes, and the windowed place is not forgotten.
+        EXPECT_TRUE(ryx_set_fullscreen(ryx, true));
+        EXPECT_TRUE(ryx_set_fullscreen(ryx, false));
+    };
+    auto is_back = [&] { return ryx->width == 320 && ryx->height == 240; };
+    const ryx_test_run_t run = run_steps({{go_full, is_full}, {check_and_go_back, is_back}});
+    ASSERT_TRUE(run.finished);
+    const x_place_t back = x_place(display, xid);
+    EXPECT_EQ(back.x, 70);
+    EXPECT_EQ(back.y, 90);
+    EXPECT_EQ(back.width, 320u);
+    EXPECT_EQ(back.height, 240u);
+    EXPECT_EQ(glfwGetWindowMonitor(window), nullptr);
+    // Each switch asked for one retrace a frame again.
+    EXPECT_EQ(ryx_test_swap_interval_calls, (std::vector<int>{1, 1}));
+    EXPECT_EQ(ryx_errno, RYX_OK);
+}
+
+TEST_F(WindowControl, WindowStartedFullscreenComesBackAtItsSizeCentred)
+{
+    ryx_terminate(ryx);
+    ryx = nullptr;
+    ryx_set_setting(RYX_FULLSCREEN, 1);
+    ryx = ryx_init(320, 240, "ryx test", true);
+    ryx_set_setting(RYX_FULLSCREEN, 0);
+    ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+    window = static_cast<GLFWwindow*>(ryx->window);
+    display = glfwGetX11Display(); // the first window's connection ended with it
+    xid = glfwGetX11Window(window);
+    ASSERT_NE(glfwGetWindowMonitor(window), nullptr);
+    ASSERT_TRUE(ryx_set_fullscreen(ryx, false));
+    const x_place_t back = x_place(display, xid);
+    int32_t screen_w = 0, screen_h = 0;
+    ryx_get_monitor_size(0, &screen_w, &screen_h);
+    EXPECT_EQ(back.width, 320u);
+    EXPECT_EQ(back.height, 240u);
+    EXPECT_EQ(back.x, (screen_w - 320) / 2);
+    EXPECT_EQ(back.y, (screen_h - 240) / 2);
 }
 
 TEST(WindowWithoutInit, MonitorSizeIsZero)

@@ -1,7 +1,8 @@
-// ryx_font.cpp - the built-in bitmap font and text drawn with it into new images.
+// ryx_font.cpp - the built-in bitmap font, and text drawn with it into new or existing images.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -74,4 +75,42 @@ ryx_image_t* ryx_put_string(ryx_t* ryx, const char* str, int32_t x, int32_t y)
         return nullptr;
     }
     return image;
+}
+
+void ryx_draw_string(ryx_image_t* image, const char* str, int32_t x, int32_t y, uint32_t colour)
+{
+    const uint32_t red = colour >> 24, green = (colour >> 16) & 0xFF, blue = (colour >> 8) & 0xFF;
+    const uint32_t alpha = colour & 0xFF;
+    // Rows are the same for every cell: clip them once. 64 bits against wrap-around.
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t bottom = std::min<int64_t>(int64_t{y} + ryx_glyph_height, image->height);
+    if (alpha == 0 || top >= bottom)
+        return;
+    const ryx_font_atlas_t* atlas = &font_atlas;
+    const size_t img_stride = static_cast<size_t>(image->width) * 4;
+    const size_t atlas_stride = static_cast<size_t>(atlas->width) * 4;
+    int64_t pen = x;
+    // No strlen: a long string stops being read where its cells leave the image on the right.
+    for (const char* p = str; *p && pen < image->width; p++, pen += ryx_glyph_width) {
+        const int64_t left = std::max<int64_t>(pen, 0);
+        const int64_t right = std::min<int64_t>(pen + ryx_glyph_width, image->width);
+        const int32_t offset = ryx_get_texoffset(*p);
+        if (offset < 0 || left >= right)
+            continue;
+        const uint8_t* glyph = atlas->pixels + static_cast<size_t>(top - y) * atlas_stride +
+                               static_cast<size_t>(offset + (left - pen)) * 4;
+        uint8_t* dst =
+            image->pixels + static_cast<size_t>(top) * img_stride + static_cast<size_t>(left) * 4;
+        const auto columns = static_cast<size_t>(right - left);
+        for (int64_t row = top; row < bottom; row++) {
+            for (size_t i = 0; i < columns; i++) {
+                // The glyph's ink is its alpha; its colour channels are white and unused.
+                const uint32_t ink = glyph[i * 4 + 3];
+                if (ink != 0)
+                    ryx_blend_over(dst + i * 4, red, green, blue, (ink * alpha + 127) / 255);
+            }
+            glyph += atlas_stride;
+            dst += img_stride;
+        }
+    }
 }

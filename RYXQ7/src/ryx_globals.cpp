@@ -12,3 +12,6 @@ const char* vert_shader = ryx_builtin_vert_shader;
 const char* frag_shader = ryx_builtin_frag_shader;
 
 char ryx_line_chunk[RYX_LINE_CHUNK];
+
+char ryx_init_reason[RYX_INIT_REASON];
+void (*ryx_init_chained)(int code, const char* description) = nullptr;

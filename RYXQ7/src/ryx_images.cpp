@@ -158,3 +158,10 @@ void ryx_set_instance_depth(ryx_instance_t* instance, int32_t zdepth)
     instance->z = zdepth;
     sort_queue = true;
 }
+
+int32_t ryx_next_depth(ryx_t* ryx)
+{
+    // The same counter new instances draw from: the depth is in front of every one made so far,
+    // no later instance shares it, and the projection's range grows to take it in.
+    return ryx_ctx(ryx)->depth_count++;
+}

@@ -125,8 +125,43 @@ static const void* ryx_offset(uintptr_t bytes)
     return reinterpret_cast<const void*>(bytes);
 }
 
+static void ryx_init_error_callback(int code, const char* description)
+{
+    std::snprintf(ryx_init_reason, sizeof(ryx_init_reason), "%s", description ? description : "");
+    if (ryx_init_chained)
+        ryx_init_chained(code, description);
+}
+
+// Installs the callback that keeps GLFW's reasons for the span of ryx_init, and gives the caller's
+// back on every path out.
+namespace
+{
+class ryx_init_listener
+{
+  public:
+    ryx_init_listener()
+    {
+        ryx_init_reason[0] = '\0';
+        ryx_init_chained = glfwSetErrorCallback(ryx_init_error_callback);
+    }
+    ~ryx_init_listener()
+    {
+        glfwSetErrorCallback(ryx_init_chained);
+        ryx_init_chained = nullptr;
+    }
+    ryx_init_listener(const ryx_init_listener&) = delete;
+    ryx_init_listener& operator=(const ryx_init_listener&) = delete;
+};
+} // namespace
+
+const char* ryx_init_error(void)
+{
+    return ryx_init_reason;
+}
+
 ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
 {
+    const ryx_init_listener listener;
     if (!glfwInit()) {
         ryx_error(RYX_EGLFW);
         return nullptr;

@@ -94,6 +94,10 @@ typedef struct ryx_close_slot {
     void* param;
     ryx_close_func func;
 } ryx_close_slot_t;
+typedef struct ryx_char_slot {
+    void* param;
+    ryx_char_func func;
+} ryx_char_slot_t;
 
 // 2000 quads of six vertices: 12000 vertices of 24 bytes, 288 000 bytes per draw call.
 constexpr int32_t RYX_BATCH_SIZE = 12000;
@@ -129,6 +133,13 @@ typedef struct ryx_context {
     // The matrix last given to `program`, and whether single_program has yet to receive it.
     float projection[16];
     bool single_stale;
+    ryx_char_slot_t on_char;
+    // Where the window's content area was, and its size, when it last went full screen: the
+    // place it goes back to. Zero size until then.
+    int32_t windowed_x;
+    int32_t windowed_y;
+    int32_t windowed_width;
+    int32_t windowed_height;
 } ryx_context_t;
 
 // --- Process globals ---
@@ -137,6 +148,8 @@ typedef struct ryx_context {
 //   sort_queue               the render queue may be out of depth order
 //   vert_shader, frag_shader the shader texts ryx_init compiles
 //   ryx_line_chunk           the chunk buffer of ryx_getline
+//   ryx_init_reason          GLFW's last error text during ryx_init, and
+//   ryx_init_chained         the error callback that was installed before it
 // A new one is a design change, not a convenience.
 
 // Raised when the render queue may be out of depth order; lowered by the frame loop.
@@ -156,6 +169,14 @@ extern const char ryx_builtin_frag_shader[];
 constexpr size_t RYX_LINE_CHUNK = 1281;
 extern char ryx_line_chunk[RYX_LINE_CHUNK];
 
+// GLFW reports why it failed only to an error callback. ryx_init installs its own for its
+// duration, keeps the last text here for ryx_init_error, and passes every report on to the
+// callback it displaced (the caller's, if any), which it puts back before returning.
+// GLFW's own messages are at most 1024 bytes with the NUL.
+constexpr size_t RYX_INIT_REASON = 1024;
+extern char ryx_init_reason[RYX_INIT_REASON];
+extern void (*ryx_init_chained)(int code, const char* description);
+
 // --- Utilities ---
 
 // fopen with path in UTF-8 on every system. Open in binary mode ("rb"), so that a file reads the
@@ -172,6 +193,9 @@ ryx_instance_t* ryx_grow_instances(ryx_image_t* img, bool* did_realloc);
 void ryx_sort_renderqueue(ryx_list_t** lst);
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
 void ryx_flush_batch(ryx_context_t* ctx);
+// Draws the render queue into the bound framebuffer, whose colour buffer the caller has just
+// cleared: sorts the queue if needed, uploads what it draws, takes care of depth itself.
+void ryx_draw_scene(ryx_context_t* ctx);
 
 } // extern "C"
 
@@ -203,6 +227,41 @@ static inline uint64_t ryx_fnv1a(const char* str, size_t len)
         hash *= 1099511628211ull;
     }
     return hash;
+}
+
+// Source-over blending of one straight-alpha RGBA colour onto the pixel at dst, exactly as the
+// public header states it: with t = (255 - sa) * da and A = 255 * sa + t,
+//   alpha = round(A / 255),  channel = round((255 * sa * s + t * d) / A),  halves up;
+// sa = 0 leaves the pixel alone. Inline: the blended copy and the text call it once a pixel.
+// The shortcuts give the formula's own result: sa = 255 or da = 0 make it the source, and
+// da = 255 makes A = 255 * 255, so the division by A is one by 255 of a 255th as much.
+static inline void ryx_blend_over(uint8_t* dst, uint32_t sr, uint32_t sg, uint32_t sb, uint32_t sa)
+{
+    if (sa == 0)
+        return;
+    const uint32_t da = dst[3];
+    if (sa == 255 || da == 0) {
+        dst[0] = static_cast<uint8_t>(sr);
+        dst[1] = static_cast<uint8_t>(sg);
+        dst[2] = static_cast<uint8_t>(sb);
+        dst[3] = static_cast<uint8_t>(sa);
+        return;
+    }
+    const uint32_t keep = 255 - sa;
+    if (da == 255) {
+        dst[0] = static_cast<uint8_t>((sr * sa + dst[0] * keep + 127) / 255);
+        dst[1] = static_cast<uint8_t>((sg * sa + dst[1] * keep + 127) / 255);
+        dst[2] = static_cast<uint8_t>((sb * sa + dst[2] * keep + 127) / 255);
+        return;
+    }
+    const uint32_t t = keep * da;
+    const uint32_t a = 255 * sa + t; // above 0: sa is
+    const uint32_t s = 255 * sa;
+    const uint32_t half = a / 2;
+    dst[0] = static_cast<uint8_t>((s * sr + t * dst[0] + half) / a);
+    dst[1] = static_cast<uint8_t>((s * sg + t * dst[1] + half) / a);
+    dst[2] = static_cast<uint8_t>((s * sb + t * dst[2] + half) / a);
+    dst[3] = static_cast<uint8_t>((a + 127) / 255);
 }
 
 typedef struct GLFWwindow GLFWwindow;

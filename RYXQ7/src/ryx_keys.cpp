@@ -1,5 +1,5 @@
-// ryx_keys.cpp - keyboard: the key hook and polled key state. No key state of our own: the hook
-// forwards GLFW's events, the query reads GLFW's state.
+// ryx_keys.cpp - keyboard: the key and character hooks, polled key state and key names. No key
+// state of our own: the hooks forward GLFW's events, the queries read GLFW's state.
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Input.h"
 #include "ryx_internal.h"
@@ -83,6 +83,14 @@ static void ryx_key_callback(GLFWwindow* window, int key, int scancode, int acti
     hook.func(data, hook.param);
 }
 
+static void ryx_char_callback(GLFWwindow* window, unsigned int codepoint)
+{
+    const auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
+    const ryx_char_slot_t& hook = ryx_ctx(ryx)->on_char;
+    if (hook.func)
+        hook.func(codepoint, hook.param);
+}
+
 void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param)
 {
     ryx_ctx(ryx)->on_key = ryx_key_slot_t{param, func};
@@ -92,4 +100,15 @@ void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param)
 bool ryx_is_key_down(ryx_t* ryx, keys_t key)
 {
     return glfwGetKey(ryx_glfw_window(ryx), key) == GLFW_PRESS;
+}
+
+void ryx_char_hook(ryx_t* ryx, ryx_char_func func, void* param)
+{
+    ryx_ctx(ryx)->on_char = ryx_char_slot_t{param, func};
+    glfwSetCharCallback(ryx_glfw_window(ryx), ryx_char_callback);
+}
+
+const char* ryx_get_key_name(keys_t key, int32_t os_key)
+{
+    return glfwGetKeyName(key, os_key);
 }

@@ -67,6 +67,11 @@ RYX_NEXT_FIELD(ryx_context_t, single_program, single_projection, int32_t);
 RYX_NEXT_FIELD(ryx_context_t, single_projection, unit0_count, int32_t);
 RYX_NEXT_FIELD(ryx_context_t, unit0_count, projection, float[16]);
 RYX_NEXT_FIELD(ryx_context_t, projection, single_stale, bool);
+RYX_NEXT_FIELD(ryx_context_t, single_stale, on_char, ryx_char_slot_t);
+RYX_NEXT_FIELD(ryx_context_t, on_char, windowed_x, int32_t);
+RYX_NEXT_FIELD(ryx_context_t, windowed_x, windowed_y, int32_t);
+RYX_NEXT_FIELD(ryx_context_t, windowed_y, windowed_width, int32_t);
+RYX_NEXT_FIELD(ryx_context_t, windowed_width, windowed_height, int32_t);
 
 // Hook slots and the loop hook record: the caller's param first, then its function.
 RYX_FIRST_FIELD(ryx_scroll_slot_t, param, void*);
@@ -81,6 +86,8 @@ RYX_FIRST_FIELD(ryx_resize_slot_t, param, void*);
 RYX_NEXT_FIELD(ryx_resize_slot_t, param, func, ryx_resize_func);
 RYX_FIRST_FIELD(ryx_close_slot_t, param, void*);
 RYX_NEXT_FIELD(ryx_close_slot_t, param, func, ryx_close_func);
+RYX_FIRST_FIELD(ryx_char_slot_t, param, void*);
+RYX_NEXT_FIELD(ryx_char_slot_t, param, func, ryx_char_func);
 RYX_FIRST_FIELD(ryx_loop_hook_t, param, void*);
 RYX_NEXT_FIELD(ryx_loop_hook_t, param, func, ryx_loop_func);
 

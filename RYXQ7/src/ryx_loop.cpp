@@ -33,6 +33,17 @@ static void ryx_draw_queue(ryx_context_t* ctx)
     }
 }
 
+void ryx_draw_scene(ryx_context_t* ctx)
+{
+    if (sort_queue) {
+        sort_queue = false;
+        ryx_sort_renderqueue(&ctx->draw_queue);
+    }
+    if (ryx_upload_images(ctx))
+        ryx_draw_queue(ctx);
+    ryx_flush_batch(ctx);
+}
+
 static void ryx_run_loop_hooks(GLFWwindow* window, ryx_context_t* ctx)
 {
     // next is read after the call: a hook may append a hook, which then runs this frame.
@@ -61,13 +72,7 @@ void ryx_loop(ryx_t* ryx)
             ryx_update_matrix(ryx);
 
         ryx_run_loop_hooks(window, ctx);
-        if (sort_queue) {
-            sort_queue = false;
-            ryx_sort_renderqueue(&ctx->draw_queue);
-        }
-        if (ryx_upload_images(ctx))
-            ryx_draw_queue(ctx);
-        ryx_flush_batch(ctx);
+        ryx_draw_scene(ctx);
 
         glfwSwapBuffers(window);
         glfwPollEvents();

@@ -1,5 +1,5 @@
-// ryx_window.cpp - the projection that maps window pixels to clip space, window control, focus,
-// the monitor's size, and the close and resize hooks.
+// ryx_window.cpp - the projection that maps window pixels to clip space, window control, full
+// screen, focus, the monitor's size, and the close and resize hooks.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
@@ -102,6 +102,38 @@ void ryx_set_window_limit(ryx_t* ryx, int32_t min_w, int32_t min_h, int32_t max_
 void ryx_set_window_title(ryx_t* ryx, const char* title)
 {
     glfwSetWindowTitle(ryx_glfw_window(ryx), title);
+}
+
+bool ryx_set_fullscreen(ryx_t* ryx, bool fullscreen)
+{
+    GLFWwindow* window = ryx_glfw_window(ryx);
+    ryx_context_t* ctx = ryx_ctx(ryx);
+    const bool is_fullscreen = glfwGetWindowMonitor(window) != nullptr;
+    if (fullscreen == is_fullscreen)
+        return true; // a second "on" must not take the full-screen size as the windowed one
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (fullscreen) {
+        if (!mode)
+            return ryx_error(RYX_EWINDOW);
+        glfwGetWindowPos(window, &ctx->windowed_x, &ctx->windowed_y);
+        glfwGetWindowSize(window, &ctx->windowed_width, &ctx->windowed_height);
+        glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+    } else {
+        if (ctx->windowed_width < 1 || ctx->windowed_height < 1) {
+            // Full screen since ryx_init: its size, centred on the monitor it filled.
+            ctx->windowed_width = ctx->start_width;
+            ctx->windowed_height = ctx->start_height;
+            ctx->windowed_x = mode ? (mode->width - ctx->start_width) / 2 : 0;
+            ctx->windowed_y = mode ? (mode->height - ctx->start_height) / 2 : 0;
+        }
+        glfwSetWindowMonitor(window, nullptr, ctx->windowed_x, ctx->windowed_y, ctx->windowed_width,
+                             ctx->windowed_height, GLFW_DONT_CARE);
+    }
+    // Some systems reset the interval when the window changes monitor; the loop's pacing
+    // depends on it.
+    glfwSwapInterval(1);
+    return true;
 }
 
 void ryx_focus(ryx_t* ryx)

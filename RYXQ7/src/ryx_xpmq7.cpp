@@ -143,6 +143,29 @@ static bool ryx_read_table(ryx_xpm_t* xpm, FILE* file)
     return ryx_read_colours(xpm, file, table.data()) && ryx_read_rows(xpm, file, table.data());
 }
 
+// Whether what is left of the file can hold the pixel rows the header promises, judged from
+// its size before the pixel buffer is allocated: a few bytes that claim 32767 x 32767 pixels
+// fail at once, not after 4 GB were reserved. A stream that cannot tell its size (a pipe) is
+// read as before, and fails at its first missing row.
+static bool ryx_rows_fit(const ryx_xpm_t* xpm, FILE* file)
+{
+    const uint32_t height = xpm->texture.height;
+    if (height == 0)
+        return true;
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return true;
+    const long end = std::ftell(file);
+    if (std::fseek(file, here, SEEK_SET) != 0)
+        return false;
+    if (end < here)
+        return true;
+    // Every row but the last ends with a line feed; a negative cpp came with width 0.
+    const uint64_t cpp = xpm->cpp > 0 ? static_cast<uint64_t>(xpm->cpp) : 0;
+    const uint64_t least = uint64_t{height} * xpm->texture.width * cpp + (height - 1);
+    return static_cast<uint64_t>(end - here) >= least;
+}
+
 ryx_xpm_t* ryx_load_xpmq7(const char* path)
 {
     if (!std::strstr(path, ".xpmq7")) {
@@ -165,6 +188,10 @@ ryx_xpm_t* ryx_load_xpmq7(const char* path)
     if (stream_buffer)
         std::setvbuf(file.get(), stream_buffer.get(), _IOFBF, RYX_XPM_STREAM_BUFFER);
     if (!ryx_read_header(xpm.get(), file.get())) {
+        ryx_error(RYX_EBADXPM);
+        return nullptr;
+    }
+    if (!ryx_rows_fit(xpm.get(), file.get())) {
         ryx_error(RYX_EBADXPM);
         return nullptr;
     }

@@ -1,19 +1,48 @@
-// Fuzz target: any bytes as a PNG file. A load either fails with RYX_EBADPNG (or RYX_ENOMEM) or
-// gives a 4-byte-per-pixel texture whose every byte can be read.
+// Fuzz target: any bytes as a PNG file. A load either fails with RYX_EBADPNG, RYX_EDIM (a side
+// above the limit) or RYX_ENOMEM, or gives a 4-byte-per-pixel texture whose every byte can be
+// read.
+//
+// Nearly every mutation inside a chunk breaks its CRC, and the decoder stops at the first wrong
+// one: the fuzzer would learn little beyond the CRC check. So the CRC of every whole chunk is
+// recomputed before the file is written, and the changes reach the chunk's parser. (A wrong
+// CRC is one error path, which the tests cover.)
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
+#include <lodepng.h>
+
+#include <cstring>
+#include <vector>
+
 #include "../ryx_fuzz_file.h"
+
+static void ryx_fuzz_fix_crcs(std::vector<uint8_t>& png)
+{
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < 8 || std::memcmp(png.data(), signature, 8) != 0)
+        return;
+    size_t at = 8;
+    while (png.size() - at >= 12) {
+        const size_t length = size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 |
+                              size_t{png[at + 2]} << 8 | png[at + 3];
+        if (length > png.size() - at - 12)
+            return;
+        lodepng_chunk_generate_crc(&png[at]);
+        at += length + 12;
+    }
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const char* path = ryx_fuzz_file(data, size, ".png");
+    std::vector<uint8_t> png(data, data + size);
+    ryx_fuzz_fix_crcs(png);
+    const char* path = ryx_fuzz_file(png.data(), png.size(), ".png");
     if (!path)
         return 0;
     ryx_errno = RYX_OK;
     ryx_texture_t* texture = ryx_load_png(path);
     if (!texture) {
-        if (ryx_errno != RYX_EBADPNG && ryx_errno != RYX_ENOMEM)
+        if (ryx_errno != RYX_EBADPNG && ryx_errno != RYX_ENOMEM && ryx_errno != RYX_EDIM)
             std::abort();
         return 0;
     }

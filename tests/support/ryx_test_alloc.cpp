@@ -2,6 +2,7 @@
 // --wrap. Plain arrays, not containers: the bookkeeping itself must never allocate.
 #include "ryx_test_alloc.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 extern "C" {
@@ -25,9 +26,12 @@ long count = 0;
 // Far more than any test makes live at once; beyond it blocks go unremembered, never unserved.
 void* live[4096];
 size_t live_count = 0;
+size_t largest = 0;
 
-bool should_fail()
+bool should_fail(size_t size)
 {
+    if (size > largest)
+        largest = size;
     if (!armed || ++count != fail_at)
         return false;
     failed = true;
@@ -86,6 +90,16 @@ size_t ryx_test_alloc_live_count()
     return live_count;
 }
 
+size_t ryx_test_alloc_largest()
+{
+    return largest;
+}
+
+void ryx_test_alloc_reset_largest()
+{
+    largest = 0;
+}
+
 void ryx_test_alloc_forget(bool release)
 {
     if (release)
@@ -96,7 +110,7 @@ void ryx_test_alloc_forget(bool release)
 
 void* __wrap_malloc(size_t size)
 {
-    if (should_fail())
+    if (should_fail(size))
         return nullptr;
     void* block = __real_malloc(size);
     if (armed)
@@ -106,7 +120,8 @@ void* __wrap_malloc(size_t size)
 
 void* __wrap_calloc(size_t count_, size_t size)
 {
-    if (should_fail())
+    const size_t total = size != 0 && count_ > SIZE_MAX / size ? SIZE_MAX : count_ * size;
+    if (should_fail(total))
         return nullptr;
     void* block = __real_calloc(count_, size);
     if (armed)
@@ -117,7 +132,7 @@ void* __wrap_calloc(size_t count_, size_t size)
 // A remembered block stays remembered when it moves, armed or not.
 void* __wrap_realloc(void* block, size_t size)
 {
-    if (should_fail())
+    if (should_fail(size))
         return nullptr;
     void* moved = __real_realloc(block, size);
     if (moved && (forget(block) || armed))

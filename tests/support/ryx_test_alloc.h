@@ -39,6 +39,10 @@ bool ryx_test_alloc_failed();
 // The blocks made while armed that have not been freed since.
 std::vector<void*> ryx_test_alloc_live();
 size_t ryx_test_alloc_live_count();
+// The largest single request seen, armed or not, since the last reset (a calloc whose product
+// overflows counts as SIZE_MAX): a test can tell that a call never asked for a huge block.
+size_t ryx_test_alloc_largest();
+void ryx_test_alloc_reset_largest();
 // Stops remembering the blocks made so far, freeing them first when release is true (blocks a
 // program keeps for its life by design, which a test that runs it again and again must drop).
 void ryx_test_alloc_forget(bool release);

@@ -162,6 +162,8 @@ typedef void (*ryx_cursor_func)(double xpos, double ypos, void* param);
 typedef void (*ryx_resize_func)(int32_t width, int32_t height, void* param);
 typedef void (*ryx_close_func)(void* param);
 typedef void (*ryx_loop_func)(void* param);
+/* codepoint: one Unicode code point the user typed (e.g. 0xE9 for an e with acute accent). */
+typedef void (*ryx_char_func)(uint32_t codepoint, void* param);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Context and loop                                                                            */
@@ -220,6 +222,34 @@ double ryx_get_time(void);
 
 /* Brings the window to the front and gives it the input focus. */
 void ryx_focus(ryx_t* ryx);
+
+/*
+ * Why the last ryx_init failed, in GLFW's words, e.g. "X11: The DISPLAY environment variable is
+ * missing": the last error text GLFW reported while that ryx_init ran, or "" when it reported
+ * none. Meant for after ryx_init returned NULL with RYX_EGLFW or RYX_EWINDOW; the library itself
+ * prints nothing. An error callback the caller installed with glfwSetErrorCallback still receives
+ * every report. Never NULL.
+ * Lifetime: a static buffer, overwritten by the next ryx_init; never free it.
+ */
+const char* ryx_init_error(void);
+
+/*
+ * Takes a picture of the window: the scene as it stands, drawn offscreen the way a frame of
+ * ryx_loop draws it, into a new texture the size of the framebuffer (the window's size in
+ * pixels), rows top to bottom. It shows the clear colour, then every enabled instance of every
+ * enabled image in depth order at its current place, with the images' pixels as they are at the
+ * call, through a projection refreshed from the window's current size and depth range (the one
+ * the next frame would use). From a loop hook that is the frame under way, as it will appear if
+ * the hooks after it change nothing. Alpha is 255 everywhere: the window is opaque. Nothing the
+ * loop draws changes; usable from a hook and after ryx_loop returned, before ryx_terminate.
+ *
+ * Returns the texture, or NULL on failure.
+ * Errors:    RYX_EDIM     the framebuffer has no pixels (a minimised window).
+ *            RYX_EIMAGE   a null image in the image list, as for ryx_loop.
+ *            RYX_ENOMEM   an allocation failed, the driver's offscreen buffers included.
+ * Ownership: the caller's; free it with ryx_delete_texture. It outlives ryx_terminate.
+ */
+ryx_texture_t* ryx_screenshot(ryx_t* ryx);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Images and instances                                                                        */
@@ -281,6 +311,15 @@ int32_t ryx_image_to_window(ryx_t* ryx, ryx_image_t* image, int32_t x, int32_t y
 /* Sets the instance's depth (larger in front); the next frame draws in the new order. */
 void ryx_set_instance_depth(ryx_instance_t* instance, int32_t zdepth);
 
+/*
+ * Hands out a new depth, as ryx_image_to_window does for each new instance: one more than the
+ * last depth handed out, so in front of every instance made so far and shared with none made
+ * later. The projection spans depths -n to n, n being the number of depths handed out (an
+ * instance outside is not drawn), and grows by one here, from the next frame on. To bring an
+ * instance to the front: ryx_set_instance_depth(&image->instances[i], ryx_next_depth(ryx)).
+ */
+int32_t ryx_next_depth(ryx_t* ryx);
+
 /* ------------------------------------------------------------------------------------------ */
 /* Window                                                                                      */
 /* ------------------------------------------------------------------------------------------ */
@@ -313,6 +352,19 @@ void ryx_set_window_limit(ryx_t* ryx, int32_t min_w, int32_t min_h, int32_t max_
 void ryx_set_window_title(ryx_t* ryx, const char* title);
 
 /*
+ * Switches the window to full screen on the primary monitor (at that monitor's current video
+ * mode) or back to windowed, at the position and size it had when it went full screen; a window
+ * that started full screen (RYX_FULLSCREEN) comes back at its ryx_init size, centred on the
+ * primary monitor. Asking for the state the window is in does nothing. The swap interval (one
+ * retrace a frame) is kept. The resize hook runs at the next event poll; ryx->width and
+ * ryx->height follow at the next frame. Usable from any hook while the loop runs.
+ *
+ * Returns true, or false on failure (the window is then unchanged).
+ * Errors:    RYX_EWINDOW  no primary monitor, or no video mode for it.
+ */
+bool ryx_set_fullscreen(ryx_t* ryx, bool fullscreen);
+
+/*
  * The size of the current video mode of monitor index (0 is the primary one) into *width and
  * *height; 0 and 0 for a bad index, no monitor, or before ryx_init.
  */
@@ -326,8 +378,26 @@ void ryx_get_monitor_size(int32_t index, int32_t* width, int32_t* height);
  * func must not be NULL. Replaces the earlier key hook. */
 void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param);
 
-/* True while key is held down (repeats included). */
+/* True while key is held down (repeats included). A press and release that both fall between
+ * two polls is seen by the key hook only. */
 bool ryx_is_key_down(ryx_t* ryx, keys_t key);
+
+/*
+ * Runs func(codepoint, param) for each character the user types into the window: text as the
+ * keyboard layout, Shift, dead keys and input methods make it, one Unicode code point per call,
+ * which key events do not give. Runs beside the key hook, not instead of it. NULL silences it.
+ * Replaces the earlier character hook.
+ */
+void ryx_char_hook(ryx_t* ryx, ryx_char_func func, void* param);
+
+/*
+ * The printable name of a key in the current keyboard layout, in UTF-8: "w" for RYX_KEY_W on a
+ * US layout, "z" on a French one. os_key (the scancode of ryx_key_data_t) is used only when key
+ * is RYX_KEY_UNKNOWN. NULL for keys without a printable name (Escape, the arrows, F1...), and
+ * before ryx_init.
+ * Lifetime: GLFW's string, valid until the next call, a layout change, or ryx_terminate.
+ */
+const char* ryx_get_key_name(keys_t key, int32_t os_key);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Mouse and cursor                                                                            */
@@ -379,17 +449,35 @@ void ryx_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
 /* ------------------------------------------------------------------------------------------ */
 
 /*
- * Decodes a PNG file into an RGBA texture.
- * Returns the texture, or NULL. On a decoding failure one line "RYXQ7: LodePNG: <reason>" is
- * written to standard error.
+ * Decodes a PNG file into an RGBA texture, at most 32767 pixels a side (the image limit).
+ * The header is judged before anything is decoded: a larger picture, or one whose data is far
+ * too short for its size, fails at once without reserving memory for it.
+ * Returns the texture, or NULL. On a failure other than the record's allocation one line is
+ * written to standard error: "RYXQ7: LodePNG: <reason>" (a missing file included), or
+ * "RYXQ7: PNG: <width> x <height> pixels: above the 32767-pixel limit".
  * Errors:    RYX_EBADPNG  the file is missing, unreadable or not a valid PNG.
- *            RYX_ENOMEM   an allocation failed.
+ *            RYX_EDIM     the header's width or height is above 32767 (or the decoded size does
+ *                         not fit the address space, on a 32-bit system).
+ *            RYX_ENOMEM   an allocation failed, the decoder's included.
  * Ownership: the caller's; free it with ryx_delete_texture. It does not need a window.
  */
 ryx_texture_t* ryx_load_png(const char* path);
 
-/* Frees a texture of ryx_load_png (pixels, then record). Not for XPMQ7 textures. */
+/* Frees a texture of ryx_load_png or ryx_screenshot (pixels, then record). Not for XPMQ7
+ * textures. */
 void ryx_delete_texture(ryx_texture_t* texture);
+
+/*
+ * Saves a 4-byte-per-pixel texture (any of them: PNG, XPMQ7, a screenshot, one made by hand) as
+ * an 8-bit RGBA PNG file at path (UTF-8), replacing any file there. Nothing is created when the
+ * texture is refused or encoding fails; a write that fails part way (a full disk) may leave a
+ * truncated file, which the caller removes. Prints nothing.
+ * Returns true, or false on failure.
+ * Errors:    RYX_EDIM     the width or height is 0, or bytes_per_pixel is not 4.
+ *            RYX_EOPEN    the file could not be created or written.
+ *            RYX_ENOMEM   the encoder ran out of memory.
+ */
+bool ryx_save_png(const ryx_texture_t* texture, const char* path);
 
 /*
  * A new image holding a copy of the whole texture, not yet placed in the window.
@@ -421,6 +509,22 @@ ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, const ryx_texture_t* texture,
 bool ryx_draw_texture(ryx_image_t* image, const ryx_texture_t* texture, uint32_t x, uint32_t y);
 
 /*
+ * Blends the texture into the image with its top-left corner at (x, y): source-over blending of
+ * straight (non-premultiplied) RGBA, clipped to the image. Any position is valid: a texture
+ * partly off an edge, negative positions included, draws its visible part; one wholly off draws
+ * nothing. Each image pixel d under a texture pixel s (channels 0 to 255) becomes
+ *     t = (255 - s.a) * d.a,    A = 255 * s.a + t
+ *     alpha   = A / 255
+ *     channel = (255 * s.a * s.c + t * d.c) / A          for c = r, g, b
+ * each rounded to the nearest integer, halves up; where s.a is 0 the pixel is left as it is. So an
+ * opaque source replaces the pixel, a source over an opaque pixel gives
+ * (s.a * s.c + (255 - s.a) * d.c) / 255 with alpha 255, and a source over a transparent pixel
+ * is copied. texture->bytes_per_pixel must be 4, unchecked, as for ryx_draw_texture.
+ * No errors.
+ */
+void ryx_blend_texture(ryx_image_t* image, const ryx_texture_t* texture, int32_t x, int32_t y);
+
+/*
  * Loads an XPMQ7 file (see the README for the format). A width or height of 0 is a valid
  * picture with no pixels (texture.pixels may then be NULL).
  * Returns the record, or NULL; a failed load leaves nothing allocated and no file open.
@@ -428,6 +532,8 @@ bool ryx_draw_texture(ryx_image_t* image, const ryx_texture_t* texture, uint32_t
  *            RYX_EOPEN    the file cannot be opened.
  *            RYX_ENOMEM   the record could not be allocated.
  *            RYX_EBADXPM  the file is malformed, or its pixels or a line could not be allocated.
+ *                         A file too short for the rows its header promises fails before its
+ *                         pixel buffer is allocated.
  * Ownership: the caller's; free it with ryx_delete_xpmq7. It does not need a window.
  * Not reentrant: loads must not overlap. A load uses 256 KiB of stack for its colour table.
  */
@@ -456,6 +562,19 @@ int32_t ryx_get_texoffset(char ch);
  * Ownership: the library's; delete it with ryx_delete_image to replace the text.
  */
 ryx_image_t* ryx_put_string(ryx_t* ryx, const char* str, int32_t x, int32_t y);
+
+/*
+ * Draws str into an existing image, its first cell's top-left corner at (x, y), in colour
+ * (0xRRGGBBAA): the same cells as ryx_put_string (10 x 20 pixels a byte, no line breaks, bytes
+ * without a glyph leave their cell as it is and the pen moves on). Each glyph pixel is blended
+ * over the image as ryx_blend_texture blends, its source being the colour's red, green and blue
+ * with alpha round(glyph alpha * colour alpha / 255), halves up. Text that runs off an edge is
+ * cut there; any position and any length are valid, and an empty string or a colour with alpha 0
+ * draws nothing. No new image is made: for text that changes every frame, clear the area (or
+ * redraw the background) and draw again.
+ * No errors.
+ */
+void ryx_draw_string(ryx_image_t* image, const char* str, int32_t x, int32_t y, uint32_t colour);
 
 #ifdef __cplusplus
 }
