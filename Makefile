@@ -7,6 +7,7 @@ TEST_BUILD ?= build/test
 ASAN_BUILD ?= build/asan
 BENCH_BUILD ?= build/bench
 FUZZ_BUILD ?= build/fuzz
+WINDOWS_BUILD ?= build/windows
 SOAK_BUILD ?= build/soak
 SOAK_ASAN_BUILD ?= build/soak-asan
 SOURCES    ?= build/sources
@@ -26,7 +27,8 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/share/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all bootstrap build run test test-fast test-asan bench fuzz install clean
+.PHONY: all bootstrap build run test test-fast test-asan bench fuzz install clean \
+	web serve-web test-web bench-web
 
 all: build
 
@@ -53,10 +55,11 @@ examples:
 
 test: test-fast test-asan
 
+TEST_CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_WERROR=ON -DRYXQ7_BUILD_TESTS=ON
+
 test-fast:
 	@scripts/bootstrap.sh build test
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_WERROR=ON \
-		-DRYXQ7_BUILD_TESTS=ON
+	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && $(XVFB) ctest --output-on-failure
 
@@ -133,6 +136,74 @@ soak-asan: lodepng-source
 .PHONY: bench-frames
 bench-frames: bench
 	$(XVFB) python3 scripts/bench_frames.py $(BENCH_BUILD)
+
+# --- The web: Emscripten builds every program as a page for WebGL 2 (README: The web) ---
+# Only these targets install emscripten and chromium (scripts/bootstrap.sh web).
+
+WEB_BUILD   ?= build/web
+WEB_CMAKE   ?= build/web-cmake
+WEB_NODE    ?= build/web-node
+WEB_PORT    ?= 8000
+SOURCES     ?= build/sources
+# Emscripten's tools are Node programs that need Debian's node-acorn, which a Node.js from
+# elsewhere does not look for.
+WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+web:
+	@scripts/bootstrap.sh web
+	scripts/fetch_sources.sh $(SOURCES) lodepng
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_CMAKE) -DCMAKE_BUILD_TYPE=Release \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_INSTALL=OFF -DRYXQ7_BUILD_EXAMPLES=ON \
+		-DRYXQ7_LODEPNG_SOURCE_DIR=$(CURDIR)/$(SOURCES)/lodepng -DRYXQ7_WEB_DIR=$(CURDIR)/$(WEB_BUILD)
+	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS)
+	@echo "web: the pages are in $(WEB_BUILD)/; make serve-web shows them"
+
+serve-web: web
+	@echo "serve-web: open http://127.0.0.1:$(WEB_PORT)/dunvik.html (Ctrl+C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+# puppeteer-core at the version web/tests/package-lock.json pins, under the build folder.
+$(WEB_NODE)/node_modules/.installed: web/tests/package.json web/tests/package-lock.json
+	mkdir -p $(WEB_NODE)
+	cp web/tests/package.json web/tests/package-lock.json $(WEB_NODE)/
+	cd $(WEB_NODE) && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+	touch $@
+
+# The pages in headless Chromium, beside the desktop build of the same scene under Xvfb.
+test-web: web $(WEB_NODE)/node_modules/.installed
+	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target web_scene
+	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules $(XVFB) \
+		node web/tests/run.cjs $(WEB_BUILD) $(TEST_BUILD)/web/scene
+
+# Whole frames (W0, W1, W2) in headless Chromium; software rendering, figures only.
+bench-web: web $(WEB_NODE)/node_modules/.installed
+	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS) --target web_frames
+	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node web/tests/bench.cjs $(WEB_BUILD)
+
+# 64-bit Windows, cross-built with mingw-w64 (scripts/bootstrap.sh windows installs it and Wine;
+# `make` and `make test` never do). The tests run under Wine, always on a virtual X server: some
+# windows are as large as a 1080-line screen, which Windows would shrink to fit beside its title.
+XVFB_WINDOWS := xvfb-run -a -s "-screen 0 2560x1440x24 -noreset"
+
+.PHONY: windows test-windows package-windows
+windows:
+	@scripts/bootstrap.sh windows
+	JOBS=$(JOBS) scripts/build_windows.sh $(WINDOWS_BUILD)
+
+test-windows: package-windows
+	$(XVFB_WINDOWS) scripts/test_windows.sh $(WINDOWS_BUILD)
+
+# The whole-frame pair under Wine, after the native pair, in one run: the ratios of both.
+.PHONY: bench-frames-windows
+bench-frames-windows: bench windows
+	$(XVFB_WINDOWS) sh -c 'python3 scripts/bench_frames.py $(BENCH_BUILD) && \
+		scripts/wine_run.sh $(WINDOWS_BUILD)/wine --boot && \
+		RUNNER="$(CURDIR)/scripts/wine_run.sh $(CURDIR)/$(WINDOWS_BUILD)/wine" \
+		python3 scripts/bench_frames.py $(WINDOWS_BUILD)'
+
+package-windows: windows
+	scripts/package_windows.sh $(WINDOWS_BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

@@ -14,6 +14,7 @@ namespace
 struct bench {
     ryx_t* ryx = nullptr;
     ryx_image_t* canvas = nullptr; // W1's full-window image
+    ryx_image_t* animated = nullptr; // W4's tile 0
     frames::timer clock;
 };
 
@@ -23,6 +24,8 @@ void frame(void* param)
     const bool last = b->clock.tick();
     if (b->canvas)
         frames::full_window(b->canvas->pixels, static_cast<uint32_t>(b->clock.frame));
+    if (b->animated)
+        frames::tile(0, static_cast<uint32_t>(b->clock.frame), b->animated->pixels);
     b->clock.frame++;
     if (last)
         ryx_close_window(b->ryx);
@@ -59,6 +62,24 @@ bool setup(bench* b, const frames::workload& load)
         for (size_t i = 0; i < at.size(); i++)
             if (ryx_image_to_window(b->ryx, images[i % images.size()], at[i].x, at[i].y) < 0)
                 return fail("instance");
+        return true;
+    }
+    case frames::kind::tiles: {
+        std::vector<ryx_image_t*> tiles;
+        for (int n = 0; n < frames::tile_images; n++) {
+            ryx_image_t* image = ryx_new_image(b->ryx, frames::tile_side, frames::tile_side);
+            if (!image)
+                return fail("tile image");
+            frames::tile(n, 0, image->pixels);
+            tiles.push_back(image);
+        }
+        b->animated = tiles[0];
+        for (int i = 0; i < load.instances; i++) {
+            const frames::point at = frames::tile_position(i);
+            if (ryx_image_to_window(b->ryx, tiles[static_cast<size_t>(frames::tile_of(i))], at.x,
+                                    at.y) < 0)
+                return fail("instance");
+        }
         return true;
     }
     }

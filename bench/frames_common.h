@@ -1,6 +1,6 @@
-// frames_common.h - what the two whole-frame benchmarks share, so that they draw the same scene:
-// the workloads, the sprite positions, the sprite images, the CPU-written full-window image, the
-// clock and the output line.
+// frames_common.h - what the whole-frame benchmarks share, so that they draw the same scene: the
+// workloads, the sprite positions, the sprite and tile images, the CPU-written images, the clock
+// and the output line.
 #ifndef RYX_FRAMES_COMMON_H
 #define RYX_FRAMES_COMMON_H
 
@@ -21,8 +21,13 @@ constexpr int warmup = 30;
 constexpr int default_frames = 300;
 constexpr int sprite_side = 32;
 constexpr int sprite_images = 64;
+// W4: a tile set of 512 images, 50 of them on screen in a 20 x 10 grid, tile 0 animated.
+constexpr int tile_side = 64;
+constexpr int tile_images = 512;
+constexpr int tiles_drawn = 50;
+constexpr int tile_columns = 20;
 
-enum class kind { empty, full_window, sprites, many_images };
+enum class kind { empty, full_window, sprites, many_images, tiles };
 
 struct workload {
     const char* name;
@@ -32,7 +37,7 @@ struct workload {
 
 constexpr workload workloads[] = {
     {"W0", kind::empty, 0},         {"W1", kind::full_window, 1},     {"W2", kind::sprites, 10000},
-    {"W2b", kind::sprites, 100000}, {"W3", kind::many_images, 10000},
+    {"W2b", kind::sprites, 100000}, {"W3", kind::many_images, 10000}, {"W4", kind::tiles, 200},
 };
 
 struct options {
@@ -57,7 +62,7 @@ inline bool parse(int argc, char** argv, options* out)
 
 inline int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s W0|W1|W2|W2b|W3 [FRAMES] [crc]\n", program);
+    std::fprintf(stderr, "usage: %s W0|W1|W2|W2b|W3|W4 [FRAMES] [crc]\n", program);
     return 2;
 }
 
@@ -97,6 +102,32 @@ inline void sprite(int n, uint8_t* pixels)
             p[1] = g;
             p[2] = b;
             p[3] = static_cast<uint8_t>(std::lround(a * 255.0));
+        }
+}
+
+// The tile set image that instance i of W4 shows: the 50 on screen are spread over the 512.
+inline int tile_of(int instance)
+{
+    return instance % tiles_drawn * (tile_images / tiles_drawn);
+}
+
+inline point tile_position(int instance)
+{
+    return point{instance % tile_columns * tile_side, instance / tile_columns * tile_side};
+}
+
+// Tile n: opaque, a colour of its own crossed by a lighter diagonal band. The animated tile
+// (tile 0) shifts its band by one pixel a frame.
+inline void tile(int n, uint32_t frame, uint8_t* pixels)
+{
+    const auto r = static_cast<uint32_t>(32 + (n * 29) % 160);
+    const auto g = static_cast<uint32_t>(32 + (n * 67) % 160);
+    const auto b = static_cast<uint32_t>(32 + (n * 101) % 160);
+    auto* words = reinterpret_cast<uint32_t*>(pixels);
+    for (uint32_t y = 0; y < tile_side; y++)
+        for (uint32_t x = 0; x < tile_side; x++) {
+            const uint32_t lift = (x + y + frame) % 16 < 4 ? 64 : 0;
+            *words++ = (r + lift) | (g + lift) << 8 | (b + lift) << 16 | 0xFF000000u;
         }
 }
 

@@ -1,8 +1,12 @@
-// frames_raw.cpp - the floor for frames.cpp: the same scenes, written by hand the plainest fast
-// way with GLFW and GL 3.3 core. One persistent texture per image (the 64 images of W3 as the
-// layers of one array texture) re-sent with glTexSubImage every frame, the vertices rebuilt and
-// sent in one glBufferData, one draw call per frame, the same depth buffer, clear, blending,
-// depth test, projection and swap interval as the library.
+// frames_raw.cpp - the scenes of frames.cpp written by hand with GLFW and GL 3.3 core, in two
+// builds. Both keep one persistent texture per image (the images of W3 and W4 as the layers of
+// one array texture), rebuild the vertices and send them in one glBufferData, and draw once per
+// frame, with the library's blending, projection and swap interval.
+//
+// frames_raw does the library's work the plainest fast way: the same depth buffer, clear and
+// depth test, and every image on screen sent again with glTexSubImage every frame.
+// frames_floor (RYX_FRAMES_FLOOR) does only what the picture needs: a colour clear, no depth
+// buffer at all, painter's order, and an image sent only in the frames the CPU rewrote it.
 #include "frames_common.h"
 
 #include <glad/glad.h>
@@ -11,8 +15,15 @@
 
 #include <vector>
 
+#ifndef RYX_FRAMES_FLOOR
+#define RYX_FRAMES_FLOOR 0
+#endif
+
 namespace
 {
+
+constexpr bool floor_program = RYX_FRAMES_FLOOR != 0;
+constexpr const char* program_name = floor_program ? "floor" : "raw";
 
 // clang-format off
 const char* const vertex_text =
@@ -95,14 +106,15 @@ int main(int argc, char** argv)
 
     if (!glfwInit())
         return 1;
-    // The library's window: 3.3 core, not resizable, 24 depth bits and no stencil.
+    // The library's window: 3.3 core, not resizable, 24 depth bits (none for the floor) and no
+    // stencil.
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_DEPTH_BITS, floor_program ? 0 : 24);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
-    GLFWwindow* window = glfwCreateWindow(frames::window_width, frames::window_height, "frames_raw",
+    GLFWwindow* window = glfwCreateWindow(frames::window_width, frames::window_height, program_name,
                                           nullptr, nullptr);
     if (!window) {
         glfwTerminate();
@@ -115,7 +127,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const bool layered = load.what == frames::kind::many_images;
+    const bool layered =
+        load.what == frames::kind::many_images || load.what == frames::kind::tiles;
     const GLuint program = link(layered ? fragment_array_text : fragment_2d_text);
     glUseProgram(program);
 
@@ -130,12 +143,17 @@ int main(int argc, char** argv)
                           reinterpret_cast<const void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(1);
     glEnable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    if (!floor_program)
+        glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     // The images, in CPU memory as the library keeps them, and their textures.
-    const int side = load.what == frames::kind::full_window ? 0 : frames::sprite_side;
-    const int layers = layered ? frames::sprite_images : 1;
+    const bool tiles = load.what == frames::kind::tiles;
+    const int side = load.what == frames::kind::full_window ? 0
+                     : tiles                                ? frames::tile_side
+                                                            : frames::sprite_side;
+    const int layers = tiles ? frames::tile_images : layered ? frames::sprite_images : 1;
+    const size_t layer_bytes = size_t{4} * side * side;
     std::vector<uint8_t> pixels;
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -146,18 +164,29 @@ int main(int argc, char** argv)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frames::window_width, frames::window_height, 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     } else if (load.what != frames::kind::empty) {
-        pixels.resize(size_t{4} * side * side * layers);
-        for (int n = 0; n < layers; n++)
-            frames::sprite(n, pixels.data() + size_t{4} * side * side * n);
+        pixels.resize(layer_bytes * layers);
+        for (int n = 0; n < layers; n++) {
+            uint8_t* layer = pixels.data() + layer_bytes * n;
+            if (tiles)
+                frames::tile(n, 0, layer);
+            else
+                frames::sprite(n, layer);
+        }
+        // Storage and the first contents at once; the frames send what they must.
         const GLenum target = layered ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
         glBindTexture(target, texture);
         texture_parameters(target);
         if (layered)
             glTexImage3D(target, 0, GL_RGBA, side, side, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         nullptr);
+                         pixels.data());
         else
-            glTexImage2D(target, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(target, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels.data());
     }
+    const auto send_layer = [&](int n) {
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, n, side, side, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pixels.data() + layer_bytes * n);
+    };
 
     // The library's projection: y down, depth D = number of instances, larger z in front.
     const auto depth = static_cast<float>(load.instances);
@@ -179,7 +208,7 @@ int main(int argc, char** argv)
     for (bool last = false; !last;) {
         last = clock.tick();
         glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(floor_program ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         switch (load.what) {
         case frames::kind::empty:
             break;
@@ -191,16 +220,30 @@ int main(int argc, char** argv)
             break;
         case frames::kind::sprites:
         case frames::kind::many_images:
-            if (layered)
+            // Unchanged images: the floor keeps what it sent at start.
+            if (!floor_program && layered)
                 glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, side, side, layers, GL_RGBA,
                                 GL_UNSIGNED_BYTE, pixels.data());
-            else
+            else if (!floor_program)
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE,
                                 pixels.data());
             for (size_t i = 0; i < at.size(); i++)
                 quad(&vertices[6 * i], static_cast<float>(at[i].x), static_cast<float>(at[i].y),
                      static_cast<float>(side), static_cast<float>(side), static_cast<float>(i),
                      static_cast<float>(static_cast<int>(i) % layers));
+            break;
+        case frames::kind::tiles:
+            frames::tile(0, static_cast<uint32_t>(clock.frame), pixels.data());
+            // The floor sends the one tile rewritten; raw, every tile on screen.
+            for (int n = 0; n < (floor_program ? 1 : frames::tiles_drawn); n++)
+                send_layer(frames::tile_of(n));
+            for (int i = 0; i < load.instances; i++) {
+                const frames::point at = frames::tile_position(i);
+                quad(&vertices[6 * static_cast<size_t>(i)], static_cast<float>(at.x),
+                     static_cast<float>(at.y), static_cast<float>(side),
+                     static_cast<float>(side), static_cast<float>(i),
+                     static_cast<float>(frames::tile_of(i)));
+            }
             break;
         }
         if (!vertices.empty()) {
@@ -212,12 +255,13 @@ int main(int argc, char** argv)
         glfwPollEvents();
         clock.frame++;
     }
-    clock.report(load.name, "raw");
+    clock.report(load.name, program_name);
     if (opt.crc) {
         std::vector<uint8_t> shot(size_t{4} * frames::window_width * frames::window_height);
         glReadPixels(0, 0, frames::window_width, frames::window_height, GL_RGBA, GL_UNSIGNED_BYTE,
                      shot.data());
-        std::printf("%s raw crc=%08x\n", load.name, frames::crc32(shot.data(), shot.size()));
+        std::printf("%s %s crc=%08x\n", load.name, program_name,
+                    frames::crc32(shot.data(), shot.size()));
     }
     glfwTerminate();
     return 0;

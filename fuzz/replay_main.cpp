@@ -19,7 +19,7 @@ static bool ryx_replay(const std::filesystem::path& path)
         return false;
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-    std::printf("replay %s (%zu bytes)\n", path.c_str(), bytes.size());
+    std::printf("replay %s (%zu bytes)\n", path.string().c_str(), bytes.size());
     std::fflush(stdout);
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return true;
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
             if (!ryx_replay(file)) {
-                std::fprintf(stderr, "cannot read %s\n", file.c_str());
+                std::fprintf(stderr, "cannot read %s\n", file.string().c_str());
                 return 1;
             }
             replayed++;

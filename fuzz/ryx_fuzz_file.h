@@ -3,7 +3,7 @@
 #ifndef RYX_FUZZ_FILE_H
 #define RYX_FUZZ_FILE_H
 
-#include <unistd.h>
+#include "../tests/support/ryx_test_posix.h"
 
 #include <cstdint>
 #include <cstdio>

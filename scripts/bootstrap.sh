@@ -3,9 +3,13 @@
 # missing, and says what it installs. Safe to run again and again: with everything present it only
 # asks dpkg.
 #
-#   bootstrap.sh [build] [test] [bench] [fuzz] [sources]    (no argument: all of them)
+#   bootstrap.sh [build] [test] [bench] [fuzz] [sources] [web] [windows]
 #
-# `make` and `make run` ask for `build` alone, so a first build does not wait for the test tools.
+# Without any of the first five: all five, the desktop build with its tests, benchmarks and
+# fuzzers. `make` and `make run` ask for `build` alone, so a first build does not wait for the
+# test tools. web: the web build and its browser tests (`make web`, `make test-web`); windows: the
+# mingw-w64 cross build and Wine (`make windows`, `make test-windows`). A plain Linux build never
+# installs those two.
 set -euo pipefail
 
 # build: compile the library and the demo, and run the demo without a display.
@@ -30,7 +34,11 @@ group_fuzz=(clang libclang-rt-dev)
 group_sources=(dpkg-dev debian-archive-keyring)
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build test bench fuzz sources)
+desktop=no
+for group in "${groups[@]}"; do
+    case $group in build | test | bench | fuzz | sources) desktop=yes ;; esac
+done
+[ $desktop = yes ] || groups+=(build test bench fuzz sources)
 packages=()
 for group in "${groups[@]}"; do
     case $group in
@@ -39,8 +47,23 @@ for group in "${groups[@]}"; do
     bench) packages+=("${group_bench[@]}") ;;
     fuzz) packages+=("${group_fuzz[@]}") ;;
     sources) packages+=("${group_sources[@]}") ;;
+    web)
+        packages+=(
+            emscripten                              # emcc, with its own clang, lld and binaryen
+            chromium                                # the headless browser the page tests drive
+            python3                                 # serves build/web (python3 -m http.server)
+        )
+        command -v npm >/dev/null || packages+=(npm)   # puppeteer-core (a pinned version)
+        ;;
+    windows)
+        packages+=(
+            gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64   # the cross toolchain
+            wine wine64                             # runs the tests and the demo
+            googletest zip unzip                    # GoogleTest's sources; the zip
+        )
+        ;;
     *)
-        echo "bootstrap: unknown group '$group' (build, test, bench, fuzz, sources)" >&2
+        echo "bootstrap: unknown group '$group' (build, test, bench, fuzz, sources, web, windows)" >&2
         exit 2
         ;;
     esac

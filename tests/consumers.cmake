@@ -1,7 +1,7 @@
 # Consumer builds: install the library into a scratch prefix, then take it with find_package,
 # with pkg-config and with add_subdirectory, as the README tells users to. They build the
 # library as users do, without sanitizers, so they run once, in the plain build.
-if(RYXQ7_INSTALL)
+if(RYXQ7_INSTALL AND NOT CMAKE_CROSSCOMPILING)
     set(RYXQ7_CONSUMERS_WORK ${CMAKE_CURRENT_BINARY_DIR}/consumers)
     set(RYXQ7_CONSUMERS_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/consumers.sh ${PROJECT_SOURCE_DIR}
         ${PROJECT_BINARY_DIR} ${RYXQ7_CONSUMERS_WORK})

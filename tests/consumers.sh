@@ -4,12 +4,17 @@
 # in a loop hook (tests/consumer/gl_hook.c), and the README's first program, which is only built
 # (it waits for Escape). The last line says every program ran; any failure ends the script first.
 # Usage: consumers.sh SOURCE_DIR BINARY_DIR WORK_DIR install|package|pkg-config|subdirectory
+#        consumers.sh SOURCE_DIR WINDOWS_BUILD_DIR WORK_DIR windows-zip RUNNER...
+# The last takes the Windows zip (scripts/package_windows.sh) unpacked, builds with mingw-w64 by
+# CMake's find_package and by the README's plain gcc line, and runs the programs with RUNNER.
 set -euo pipefail
 
 source_dir=$1
 binary_dir=$2
 work=$3
 way=$4
+shift 4
+runner=("$@")
 prefix=$work/prefix
 readme_program=$work/readme.c
 cflags=(-std=c11 -Wall -Wextra -Wpedantic -Werror)
@@ -32,8 +37,8 @@ build_with_cmake() {
     cmake -S "$source_dir/tests/consumer" -B "$dir" "$@" \
         -DRYXQ7_CONSUMER_README_PROGRAM="$readme_program"
     cmake --build "$dir" -j 2
-    "$dir/run"
-    "$dir/gl_hook"
+    "${runner[@]}" "$dir/run${exe:-}"
+    "${runner[@]}" "$dir/gl_hook${exe:-}"
 }
 
 case $way in
@@ -66,6 +71,26 @@ pkg-config)
     "${CC:-cc}" "${cflags[@]}" "$readme_program" "${flags[@]}" -o "$dir/readme"
     "$dir/run"
     "$dir/gl_hook"
+    ;;
+windows-zip)
+    mkdir -p "$work"
+    extract_readme_program
+    zip=$(ls "$binary_dir"/RYXQ7-*-win64.zip 2>/dev/null | head -n 1)
+    [ -n "$zip" ] || { echo "consumers.sh: no RYXQ7-*-win64.zip in $binary_dir" >&2; exit 1; }
+    rm -rf "$work/zip" && mkdir -p "$work/zip"
+    unzip -q "$zip" -d "$work/zip"
+    root=$(ls -d "$work"/zip/RYXQ7-*-win64)
+    exe=.exe
+    build_with_cmake -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_PREFIX_PATH="$root"
+    # The README's line for a plain compiler, with the zip's folder for RYXQ7.
+    dir=$work/windows-gcc
+    rm -rf "$dir" && mkdir -p "$dir"
+    gcc_line=$(awk '/^## Windows/ { section = 1 } section && /^ *x86_64-w64-mingw32-gcc/ { print; exit }' \
+        "$source_dir/README.md")
+    [ -n "$gcc_line" ] || { echo "consumers.sh: no mingw-w64 gcc line under '## Windows' in README.md" >&2; exit 1; }
+    (cd "$dir" && cp "$source_dir/tests/consumer/run.c" main.c && RYXQ7="$root" eval "$gcc_line")
+    "${runner[@]}" "$dir/main.exe"
     ;;
 *)
     echo "consumers.sh: unknown way '$way'" >&2

@@ -1,6 +1,7 @@
 # The dunvik demo end to end: shell-driven runs of the real executable under X, with a small
-# X RECORD client that counts key events independently of the game.
-if(TARGET dunvik)
+# X RECORD client that counts key events independently of the game. A Windows build runs its
+# own end-to-end script under Wine (windows.cmake).
+if(TARGET dunvik AND NOT WIN32)
     find_package(X11 REQUIRED)
     if(NOT X11_Xtst_FOUND)
         message(FATAL_ERROR "libXtst (X RECORD) is needed by the dunvik tests: run scripts/bootstrap.sh")

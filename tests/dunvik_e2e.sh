@@ -6,6 +6,10 @@
 #
 # Waits are bounded polls on the game's output, its window or its exit, never fixed sleeps: the
 # 50 ms pauses only pace the polling.
+#
+# DUNVIK_RUNNER, if set, is the command that runs DUNVIK (words split at blanks): the Windows
+# build's dunvik.exe runs under scripts/wine_run.sh. Windows ends each line with CR LF; the CR is
+# dropped before the output is compared.
 set -uo pipefail
 
 case_name=$1
@@ -13,6 +17,7 @@ dunvik=$2
 recorder=$3
 source_dir=${4:-}
 
+read -r -a runner <<<"${DUNVIK_RUNNER:-}"
 work=$(mktemp -d)
 game_pid=
 recorder_pid=
@@ -30,27 +35,11 @@ trap cleanup EXIT
 # valgrind case, which can tell them from the library's.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
-fail()
-{
-    echo "FAIL: $*" >&2
-    for f in "$work"/*; do
-        [ -f "$f" ] && { echo "--- $(basename "$f"):" >&2; cat "$f" >&2; }
-    done
-    exit 1
-}
-
-# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds; fails after SECONDS.
-wait_for()
-{
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
+# shellcheck source=support/ryx_e2e.sh
+. "$(dirname "$0")/support/ryx_e2e.sh"
 
 lines_at_least() { [ "$(wc -l <"$work/out")" -ge "$1" ]; }
+output() { tr -d '\r' <"$work/out"; }
 game_exited() { ! kill -0 "$game_pid" 2>/dev/null; }
 recorded() { grep -qx "$1" "$work/keys"; }
 raycasting_lines() { printf 'raycasting...\n%.0s' $(seq "$1"); }
@@ -67,7 +56,7 @@ find_window_or_exit() { find_window || game_exited; }
 # window and gives it the keyboard focus (no window manager does that for us).
 start_game()
 {
-    "$@" "$dunvik" map >"$work/out" 2>"$work/err" &
+    "$@" "${runner[@]}" "$dunvik" map >"$work/out" 2>"$work/err" &
     game_pid=$!
     wait_for "${WINDOW_TIMEOUT:-30}" find_window_or_exit && [ -n "$window" ] ||
         fail "no visible window 'brel omai'"
@@ -97,7 +86,7 @@ arguments)
     # Without a display a window cannot open: an attempt would end in status 3, not 1.
     for args in "" "one two" "one two three"; do
         # shellcheck disable=SC2086 # the arguments are meant to split
-        env -u DISPLAY "$dunvik" $args >"$work/out" 2>"$work/err"
+        env -u DISPLAY "${runner[@]}" "$dunvik" $args >"$work/out" 2>"$work/err"
         status=$?
         [ "$status" -eq 1 ] || fail "'$args': exit status $status, expected 1"
         [ "$(od -An -c "$work/out")" = "$(printf 'No argument' | od -An -c)" ] ||
@@ -106,7 +95,7 @@ arguments)
     ;;
 no-display)
     # Set-up failure: status 3 and not a byte from the game on standard output.
-    env -u DISPLAY "$dunvik" map >"$work/out" 2>"$work/err"
+    env -u DISPLAY "${runner[@]}" "$dunvik" map >"$work/out" 2>"$work/err"
     status=$?
     [ "$status" -eq 3 ] || fail "exit status $status without a display, expected 3"
     [ ! -s "$work/out" ] || fail "the game printed something on a failed set-up"
@@ -125,7 +114,7 @@ keys)
     xdotool key shift+ctrl+w
     wait_for 30 lines_at_least 10 || fail "Shift+Control+W did not print two lines"
     finish_game
-    [ "$(cat "$work/out")" = "$(raycasting_lines 10)" ] ||
+    [ "$(output)" = "$(raycasting_lines 10)" ] ||
         fail "expected exactly ten lines 'raycasting...'"
     ;;
 hold)
@@ -139,7 +128,7 @@ hold)
     wait_for 30 recorded "release Escape" || fail "the recorder missed Escape"
     events=$(grep -cx -e "press w" -e "release w" "$work/keys")
     [ "$events" -ge 5 ] || fail "only $events events of W recorded"
-    [ "$(cat "$work/out")" = "$(raycasting_lines "$events")" ] ||
+    [ "$(output)" = "$(raycasting_lines "$events")" ] ||
         fail "expected one line per event of W ($events)"
     ;;
 valgrind)
@@ -162,14 +151,14 @@ valgrind)
     game_pid=
     [ "$status" -ne 99 ] || fail "valgrind reported errors"
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
-    [ "$(cat "$work/out")" = "$(raycasting_lines 2)" ] || fail "expected two lines"
+    [ "$(output)" = "$(raycasting_lines 2)" ] || fail "expected two lines"
     ;;
 run-demo)
     # What `make run` does on a machine without a display.
     env -u DISPLAY "$source_dir/scripts/run_demo.sh" "$dunvik" >"$work/out" 2>"$work/err"
     status=$?
     [ "$status" -eq 0 ] || fail "run_demo.sh ended with $status, expected 0"
-    [ "$(cat "$work/out")" = "$(raycasting_lines 8)" ] ||
+    [ "$(output)" = "$(raycasting_lines 8)" ] ||
         fail "expected two lines for each of W, A, S and D"
     ;;
 *)

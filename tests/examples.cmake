@@ -16,7 +16,7 @@ if(TARGET example_plasma)
     # error, or a block lost from our code or the example's, fails the run. A few frames are
     # enough to pass every path once; llvmpipe under memcheck is slow.
     find_program(RYXQ7_VALGRIND valgrind)
-    if(RYXQ7_VALGRIND AND NOT RYXQ7_SANITIZE)
+    if(RYXQ7_VALGRIND AND NOT RYXQ7_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
         add_test(NAME Examples.sprites.ValgrindClean
                  COMMAND ${RYXQ7_VALGRIND} --error-exitcode=99 --leak-check=full
                          --suppressions=${PROJECT_SOURCE_DIR}/share/valgrind.supp

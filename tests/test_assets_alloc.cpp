@@ -7,12 +7,12 @@
 #include "support/ryx_test_alloc.h"
 #include "support/ryx_test_fds.h"
 #include "support/ryx_test_memory.h"
+#include "support/ryx_test_posix.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -74,8 +74,13 @@ void APIENTRY record_clear_colour(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 }
 void APIENTRY record_clear(GLbitfield mask)
 {
-    EXPECT_EQ(mask, static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-    trace.emplace_back("clear");
+    // The loop clears colour; a scene that tests depth clears depth itself.
+    if (mask == GL_COLOR_BUFFER_BIT)
+        trace.emplace_back("clear");
+    else if (mask == GL_DEPTH_BUFFER_BIT)
+        trace.emplace_back("clear depth");
+    else
+        trace.push_back("clear mask " + std::to_string(mask));
 }
 void APIENTRY record_matrix(GLint, GLsizei, GLboolean, const GLfloat*)
 {
@@ -87,9 +92,16 @@ void APIENTRY record_matrix(GLint, GLsizei, GLboolean, const GLfloat*)
         return;
     trace.emplace_back("matrix");
 }
-void APIENTRY record_upload(GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum,
+void APIENTRY record_storage(GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum,
+                             GLenum, const void*)
+{
+    trace.push_back("storage " + std::to_string(width) + "x" + std::to_string(height));
+}
+void APIENTRY record_upload(GLenum, GLint, GLint x, GLint y, GLsizei width, GLsizei height, GLenum,
                             GLenum, const void*)
 {
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
     trace.push_back("upload " + std::to_string(width) + "x" + std::to_string(height));
 }
 void APIENTRY record_buffer_data(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
@@ -154,7 +166,8 @@ class Loop : public RyxWindow
         ryx_test_swap<PFNGLCLEARCOLORPROC> clear_colour{glad_glClearColor, record_clear_colour};
         ryx_test_swap<PFNGLCLEARPROC> clear{glad_glClear, record_clear};
         ryx_test_swap<PFNGLUNIFORMMATRIX4FVPROC> matrix{glad_glUniformMatrix4fv, record_matrix};
-        ryx_test_swap<PFNGLTEXIMAGE2DPROC> upload{glad_glTexImage2D, record_upload};
+        ryx_test_swap<PFNGLTEXIMAGE2DPROC> storage{glad_glTexImage2D, record_storage};
+        ryx_test_swap<PFNGLTEXSUBIMAGE2DPROC> upload{glad_glTexSubImage2D, record_upload};
         ryx_test_swap<PFNGLBUFFERDATAPROC> data{glad_glBufferData, record_buffer_data};
         ryx_test_swap<PFNGLDRAWARRAYSPROC> draw{glad_glDrawArrays, record_draw};
     };
@@ -168,9 +181,11 @@ TEST_F(Loop, FrameRunsItsStepsInOrder)
     ryx_loop_hook(ryx, trace_hook, const_cast<char*>("a"));
     ryx_loop_hook(ryx, closing_hook, ryx);
     ryx_loop(ryx);
-    // Newest image uploaded first; one draw for both quads; swap, then the poll.
-    EXPECT_EQ(trace, (std::vector<std::string>{"clear colour 0.2 0.2 0.2 1", "clear", "matrix",
-                                               "hook a", "hook close", "upload 3x3", "upload 2x2",
+    // Storage when the images are made; each frame sends them in the order the queue first
+    // shows them, then one draw for both quads; swap, then the poll.
+    EXPECT_EQ(trace, (std::vector<std::string>{"storage 2x2", "storage 3x3",
+                                               "clear colour 0.2 0.2 0.2 1", "clear", "matrix",
+                                               "hook a", "hook close", "upload 2x2", "upload 3x3",
                                                "draw 12", "swap", "poll"}));
 }
 
@@ -180,6 +195,7 @@ TEST_F(Loop, CloseFromTheFirstHookSkipsTheOthersButFinishesTheFrame)
     ryx_loop_hook(ryx, closing_hook, ryx);
     ryx_loop_hook(ryx, trace_hook, const_cast<char*>("second"));
     ryx_loop_hook(ryx, trace_hook, const_cast<char*>("third"));
+    trace.clear();
     ryx_loop(ryx);
     EXPECT_EQ(trace,
               (std::vector<std::string>{"clear colour 0.2 0.2 0.2 1", "clear", "matrix",
@@ -246,7 +262,7 @@ TEST_F(Loop, MinimisedWindowKeepsTheMatrixButRunsTheRest)
         },
         ryx);
     ryx_loop(ryx);
-    std::vector<std::string> expected;
+    std::vector<std::string> expected = {"storage 2x2"}; // once, not per frame
     for (bool matrix : {true, false, false, true}) {
         expected.insert(expected.end(), {"clear colour 0.2 0.2 0.2 1", "clear"});
         if (matrix)
@@ -283,6 +299,7 @@ TEST_F(Loop, NullImageInTheListStopsUploadAndDrawingForThatFrame)
     ryx_list_t* broken = ryx_lstnew(nullptr);
     ryx_lstadd_front(&ryx_ctx(ryx)->image_list, broken);
     ryx_loop_hook(ryx, closing_hook, ryx);
+    trace.clear();
     ryx_loop(ryx);
     EXPECT_EQ(ryx_errno, RYX_EIMAGE);
     EXPECT_EQ(trace, (std::vector<std::string>{"clear colour 0.2 0.2 0.2 1", "clear", "matrix",

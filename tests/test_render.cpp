@@ -112,7 +112,7 @@ TEST_F(Render, NextDepthBringsAnInstanceToTheFrontAndIsSharedWithNoLaterOne)
     EXPECT_EQ(ryx_errno, RYX_OK);
 }
 
-TEST_F(Render, DisabledInstancesAndImagesAreSkippedButStillUploaded)
+TEST_F(Render, DisabledInstancesAndImagesAreSkippedUntilEnabledAgain)
 {
     ryx_image_t* shown = image(4, 4, red);
     ASSERT_EQ(ryx_image_to_window(ryx, shown, 10, 10), 0);
@@ -127,7 +127,7 @@ TEST_F(Render, DisabledInstancesAndImagesAreSkippedButStillUploaded)
     EXPECT_EQ(frame.rgb(20, 10), grey);
     EXPECT_EQ(frame.rgb(30, 10), grey);
 
-    // Pixels written while the image was hidden reach the texture without any call.
+    // Pixels written while the image was hidden show in the frame that draws it again.
     fill(hidden, 0x00FF00FF);
     hidden->enabled = true;
     shown->instances[1].enabled = true;

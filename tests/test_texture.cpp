@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
-#include <unistd.h>
+#include "support/ryx_test_posix.h"
 
 #include <algorithm>
 #include <cstring>

@@ -46,13 +46,16 @@ ryx_image_t* ryx_new_image(ryx_t* ryx, uint32_t width, uint32_t height)
         return nullptr;
     }
     // The texture comes after the last allocation: no failure path ever holds a GL object.
-    // It gets no storage here; the frame loop specifies it from the pixels before any draw.
+    // Its storage is given once per size, here and in ryx_resize_image; each scene that draws
+    // the image refreshes it in place, which drivers can do without reallocating.
     glGenTextures(1, &image_ctx->texture);
     glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
 
     image->pixels = pixels.release();
     image->context = image_ctx.release();
@@ -89,6 +92,7 @@ bool ryx_resize_image(ryx_image_t* image, uint32_t width, uint32_t height)
         std::memset(pixels + old_bytes, 0, new_bytes - old_bytes);
     image->pixels = pixels;
     ryx_set_size(image, width, height);
+    // The storage of the new size; scenes that draw the image refresh it in place.
     glBindTexture(GL_TEXTURE_2D, ryx_img_ctx(image)->texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
                  static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);

@@ -67,6 +67,9 @@ typedef struct ryx_draw_item {
 typedef struct ryx_image_context {
     uint32_t texture;
     size_t capacity;
+    // The scene (ryx_context_t.scene) that last sent the pixels to the texture: an image with
+    // several instances is sent once per scene.
+    uint64_t uploaded_scene;
 } ryx_image_context_t;
 
 // Hook slots: the caller's param, then its function (null while no hook is set).
@@ -140,6 +143,10 @@ typedef struct ryx_context {
     int32_t windowed_y;
     int32_t windowed_width;
     int32_t windowed_height;
+    // Scenes drawn so far (ryx_draw_scene calls): the first is 1, so a new image (0) is due.
+    uint64_t scene;
+    // For tests: every scene clears and tests depth, to compare with the scenes that skip it.
+    bool depth_always;
 } ryx_context_t;
 
 // --- Process globals ---
@@ -152,7 +159,7 @@ typedef struct ryx_context {
 //   ryx_init_chained         the error callback that was installed before it
 // A new one is a design change, not a convenience.
 
-// Raised when the render queue may be out of depth order; lowered by the frame loop.
+// Raised when the render queue may be out of depth order; lowered by ryx_draw_scene.
 extern bool sort_queue;
 
 // The two shader texts ryx_init compiles. Pointers, not arrays, so that a test can point one at
@@ -193,9 +200,26 @@ ryx_instance_t* ryx_grow_instances(ryx_image_t* img, bool* did_realloc);
 void ryx_sort_renderqueue(ryx_list_t** lst);
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
 void ryx_flush_batch(ryx_context_t* ctx);
+
 // Draws the render queue into the bound framebuffer, whose colour buffer the caller has just
-// cleared: sorts the queue if needed, uploads what it draws, takes care of depth itself.
+// cleared: sorts the queue if it may be out of order, uploads what it draws, and takes care of
+// depth itself (clears and tests it only when depth decides something). The framebuffer needs a
+// depth buffer of 24 bits or more, as the window has: neighbouring depths must stay apart in it.
 void ryx_draw_scene(ryx_context_t* ctx);
+
+#ifdef __EMSCRIPTEN__
+// --- In a web page (ryx_web.cpp) ---
+
+// Loads the GL ES 3.0 entry points that WebGL 2 offers, in the desktop loader's place.
+bool ryx_web_load_gl(void);
+// Hands control to the browser until its next animation frame: the page paints, and input
+// events reach the hooks meanwhile.
+void ryx_web_wait_frame(void);
+// Cursors are CSS cursor values kept on the page's side; a cursor is its number there, from 1.
+int ryx_web_std_cursor(int shape);
+int ryx_web_image_cursor(const uint8_t* rgba, int width, int height);
+void ryx_web_set_cursor(int cursor, int hidden);
+#endif
 
 } // extern "C"
 

@@ -69,6 +69,12 @@ static_assert(RYX_KEY_LEFT_SHIFT == GLFW_KEY_LEFT_SHIFT &&
               RYX_KEY_RIGHT_ALT == GLFW_KEY_RIGHT_ALT &&
               RYX_KEY_RIGHT_SUPER == GLFW_KEY_RIGHT_SUPER && RYX_KEY_MENU == GLFW_KEY_MENU);
 static_assert(RYX_RELEASE == GLFW_RELEASE && RYX_PRESS == GLFW_PRESS && RYX_REPEAT == GLFW_REPEAT);
+// Emscripten's GLFW header predates 3.3's lock modifiers, and its port never reports them; the
+// values are GLFW 3.3's, so the check below still holds the desktop to them.
+#if defined(__EMSCRIPTEN__) && !defined(GLFW_MOD_CAPS_LOCK)
+#define GLFW_MOD_CAPS_LOCK 0x0010
+#define GLFW_MOD_NUM_LOCK 0x0020
+#endif
 static_assert(RYX_SHIFT == GLFW_MOD_SHIFT && RYX_CONTROL == GLFW_MOD_CONTROL &&
               RYX_ALT == GLFW_MOD_ALT && RYX_SUPERKEY == GLFW_MOD_SUPER &&
               RYX_CAPSLOCK == GLFW_MOD_CAPS_LOCK && RYX_NUMLOCK == GLFW_MOD_NUM_LOCK);
@@ -110,5 +116,12 @@ void ryx_char_hook(ryx_t* ryx, ryx_char_func func, void* param)
 
 const char* ryx_get_key_name(keys_t key, int32_t os_key)
 {
+#ifdef __EMSCRIPTEN__
+    // The port names no key (it throws, which would stop the page): no name, as for a key
+    // without one.
+    (void)key;
+    (void)os_key;
+    return nullptr;
+#endif
     return glfwGetKeyName(key, os_key);
 }

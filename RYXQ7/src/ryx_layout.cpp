@@ -72,6 +72,12 @@ RYX_NEXT_FIELD(ryx_context_t, on_char, windowed_x, int32_t);
 RYX_NEXT_FIELD(ryx_context_t, windowed_x, windowed_y, int32_t);
 RYX_NEXT_FIELD(ryx_context_t, windowed_y, windowed_width, int32_t);
 RYX_NEXT_FIELD(ryx_context_t, windowed_width, windowed_height, int32_t);
+RYX_NEXT_FIELD(ryx_context_t, windowed_height, scene, uint64_t);
+RYX_NEXT_FIELD(ryx_context_t, scene, depth_always, bool);
+
+RYX_FIRST_FIELD(ryx_image_context_t, texture, uint32_t);
+RYX_NEXT_FIELD(ryx_image_context_t, texture, capacity, size_t);
+RYX_NEXT_FIELD(ryx_image_context_t, capacity, uploaded_scene, uint64_t);
 
 // Hook slots and the loop hook record: the caller's param first, then its function.
 RYX_FIRST_FIELD(ryx_scroll_slot_t, param, void*);

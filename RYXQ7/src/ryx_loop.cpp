@@ -6,44 +6,6 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-// Callers write image->pixels directly and we keep no dirty flag, so the buffer is the only
-// truth: every image is re-specified every frame. False when a null image stops the frame.
-static bool ryx_upload_images(ryx_context_t* ctx)
-{
-    for (ryx_list_t* node = ctx->image_list; node; node = node->next) {
-        auto* image = static_cast<ryx_image_t*>(node->content);
-        if (!image)
-            return ryx_error(RYX_EIMAGE);
-        glBindTexture(GL_TEXTURE_2D, ryx_img_ctx(image)->texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(image->width),
-                     static_cast<GLsizei>(image->height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     image->pixels);
-    }
-    return true;
-}
-
-static void ryx_draw_queue(ryx_context_t* ctx)
-{
-    for (ryx_list_t* node = ctx->draw_queue; node; node = node->next) {
-        const auto* item = static_cast<ryx_draw_item_t*>(node->content);
-        ryx_image_t* image = item->image;
-        ryx_instance_t* instance = &image->instances[item->instance];
-        if (image->enabled && instance->enabled)
-            ryx_draw_instance(ctx, image, instance);
-    }
-}
-
-void ryx_draw_scene(ryx_context_t* ctx)
-{
-    if (sort_queue) {
-        sort_queue = false;
-        ryx_sort_renderqueue(&ctx->draw_queue);
-    }
-    if (ryx_upload_images(ctx))
-        ryx_draw_queue(ctx);
-    ryx_flush_batch(ctx);
-}
-
 static void ryx_run_loop_hooks(GLFWwindow* window, ryx_context_t* ctx)
 {
     // next is read after the call: a hook may append a hook, which then runs this frame.
@@ -65,7 +27,7 @@ void ryx_loop(ryx_t* ryx)
         const double now = glfwGetTime();
         ryx->delta_time = now - previous;
         glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT); // depth is the scene's business
         glfwGetWindowSize(window, &ryx->width, &ryx->height);
         // A minimised window keeps the last projection rather than a degenerate one.
         if (ryx->width > 1 || ryx->height > 1)
@@ -75,6 +37,9 @@ void ryx_loop(ryx_t* ryx)
         ryx_draw_scene(ctx);
 
         glfwSwapBuffers(window);
+#ifdef __EMSCRIPTEN__
+        ryx_web_wait_frame();
+#endif
         glfwPollEvents();
         previous = now;
     }

@@ -95,7 +95,7 @@ typedef struct ryx_instance {
     bool enabled; /* drawn only while true; the caller may write it, and x and y, directly */
 } ryx_instance_t;
 
-/* A CPU-side RGBA pixel buffer, uploaded to its texture every frame. */
+/* A CPU-side RGBA pixel buffer, sent to its texture in every frame that draws it. */
 typedef struct ryx_image {
     const uint32_t width;      /* pixels per row, 1 to 32767; only the library changes it */
     const uint32_t height;     /* rows, 1 to 32767 */
@@ -202,8 +202,9 @@ void ryx_set_setting(ryx_settings_t setting, int32_t value);
 
 /*
  * Runs frames until the window is asked to close: clear, projection, loop hooks, depth sort,
- * upload of every image, drawing of every enabled instance, swap, event poll (where the input
- * and window hooks run). Returns at once if the window is already closing.
+ * upload of every image with an enabled instance (once, from its pixels as they are then),
+ * drawing of every enabled instance, swap, event poll (where the input and window hooks run).
+ * Returns at once if the window is already closing.
  * Errors:    RYX_EIMAGE   a null image in the image list (that frame draws nothing; the loop goes on).
  */
 void ryx_loop(ryx_t* ryx);

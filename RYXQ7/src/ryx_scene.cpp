@@ -1,0 +1,97 @@
+// ryx_scene.cpp - one scene: the render queue drawn into the bound framebuffer, with the uploads
+// of the images it shows and the depth test where depth decides something.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+
+#include <glad/glad.h>
+
+#include <cmath>
+
+// Two clip depths this far apart (2^-20, so 2^-21 of window depth: eight steps of the 24-bit
+// depth buffer) stay in the same order through the GPU's rounding and the buffer's steps. Up to
+// 2^20 depths handed out, neighbouring depths are that far apart.
+constexpr float RYX_DEPTH_STEP = 0x1p-20f;
+
+// A null entry means the list is broken: nothing is drawn from it in this scene.
+static bool ryx_image_list_intact(const ryx_context_t* ctx)
+{
+    for (const ryx_list_t* node = ctx->image_list; node; node = node->next)
+        if (!node->content)
+            return ryx_error(RYX_EIMAGE);
+    return true;
+}
+
+// Callers write image->pixels directly and we keep no dirty flag, so the buffer is the only truth:
+// every image drawn is sent again, into the storage it got when made or resized.
+static void ryx_upload_image(const ryx_image_t* image, const ryx_image_context_t* image_ctx)
+{
+    glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(image->width),
+                    static_cast<GLsizei>(image->height), GL_RGBA, GL_UNSIGNED_BYTE, image->pixels);
+}
+
+// Walks the queue as the draw will, before anything is drawn: the batch flushes along the way,
+// so whether depth is needed must be known before its first draw call. Sends each image that an
+// enabled instance shows, once, and returns true when drawing in queue order without the depth
+// test gives exactly what the test gives: each drawn instance lies clearly in front of the one
+// drawn before it (and of the cleared buffer), so every one of its fragments would pass. Ties,
+// a queue out of order and depths at or beyond the far plane return false. Depths beyond the
+// near plane need no check: the GPU clips them on either path.
+static bool ryx_prepare_scene(ryx_context_t* ctx)
+{
+    const uint64_t scene = ++ctx->scene;
+    // Clip z is z times this (the matrix in use; 0 before the first frame has set one).
+    const float scale = ctx->projection[10];
+    const bool scale_usable = scale < 0.0f && std::isfinite(scale);
+    bool in_order = !ctx->depth_always;
+    float nearest = 1.0f; // the cleared buffer: the far plane
+    for (ryx_list_t* node = ctx->draw_queue; node; node = node->next) {
+        const auto* item = static_cast<ryx_draw_item_t*>(node->content);
+        const ryx_image_t* image = item->image;
+        const ryx_instance_t* instance = &image->instances[item->instance];
+        if (!image->enabled || !instance->enabled)
+            continue;
+        // Written as a negation so that a NaN depth leaves the order too.
+        const float depth = static_cast<float>(instance->z) * scale;
+        if (!(scale_usable && depth <= nearest - RYX_DEPTH_STEP))
+            in_order = false;
+        nearest = depth;
+        ryx_image_context_t* image_ctx = ryx_img_ctx(image);
+        if (image_ctx->uploaded_scene != scene) {
+            image_ctx->uploaded_scene = scene;
+            ryx_upload_image(image, image_ctx);
+        }
+    }
+    return in_order;
+}
+
+static void ryx_draw_queue(ryx_context_t* ctx)
+{
+    for (ryx_list_t* node = ctx->draw_queue; node; node = node->next) {
+        const auto* item = static_cast<ryx_draw_item_t*>(node->content);
+        ryx_image_t* image = item->image;
+        ryx_instance_t* instance = &image->instances[item->instance];
+        if (image->enabled && instance->enabled)
+            ryx_draw_instance(ctx, image, instance);
+    }
+}
+
+void ryx_draw_scene(ryx_context_t* ctx)
+{
+    if (sort_queue) {
+        sort_queue = false;
+        ryx_sort_renderqueue(&ctx->draw_queue);
+    }
+    const bool intact = ryx_image_list_intact(ctx);
+    // Depth is decided here, every scene, from nothing left by an earlier one: the buffer is
+    // cleared right before the instances that are tested against it.
+    if (!intact || ryx_prepare_scene(ctx)) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    if (intact)
+        ryx_draw_queue(ctx);
+    ryx_flush_batch(ctx);
+}

@@ -1,0 +1,179 @@
+/*
+ * scene.c - one fixed frame, drawn the same way by the desktop and the web builds so that their
+ * pixels can be compared: overlapping instances at several depths with half-transparent pixels,
+ * a PNG texture and a line of the built-in font.
+ *
+ *   scene [--frames N] [--out FILE]
+ *                        runs until Escape, or for N frames; then FILE gets "WIDTH HEIGHT\n"
+ *                        and the RGBA pixels of the last frame, rows bottom to top as GL reads
+ *                        them (a page reads its canvas itself, while the scene runs)
+ *   scene --screenshot   after the last frame, takes a screenshot with the library and prints
+ *                        its size and whether every pixel is opaque
+ *   scene --load FILE    loads FILE (XPMQ7 for a .xpmq7 name, else PNG), prints the error
+ *                        number it ends with, and draws nothing
+ */
+#include <RYXQ7/RYXQ7.h>
+
+#include <glad/glad.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#ifndef SCENE_ASSETS
+#define SCENE_ASSETS "assets"
+#endif
+
+#define WIDTH 256
+#define HEIGHT 192
+
+typedef struct scene {
+    ryx_t* ryx;
+    long frame;
+    long frames;
+} scene_t;
+
+static void frame(void* param)
+{
+    scene_t* s = param;
+    if (s->frames > 0 && ++s->frame >= s->frames)
+        ryx_close_window(s->ryx);
+}
+
+static void key(ryx_key_data_t k, void* param)
+{
+    scene_t* s = param;
+    if (k.key == RYX_KEY_ESCAPE && k.action == RYX_PRESS)
+        ryx_close_window(s->ryx);
+}
+
+/* A square in one colour whose alpha falls from opaque at the top to clear at the bottom. */
+static ryx_image_t* square(ryx_t* ryx, uint32_t rgb, int32_t x, int32_t y)
+{
+    ryx_image_t* image = ryx_new_image(ryx, 64, 64);
+    if (!image)
+        return NULL;
+    for (uint32_t row = 0; row < 64; row++)
+        for (uint32_t col = 0; col < 64; col++)
+            ryx_put_pixel(image, col, row, rgb << 8 | (255 - row * 4));
+    if (ryx_image_to_window(ryx, image, x, y) < 0)
+        return NULL;
+    return image;
+}
+
+static int fail(scene_t* s, const char* what)
+{
+    fprintf(stderr, "scene: %s: %s\n", what, ryx_strerror(ryx_errno));
+    if (s->ryx)
+        ryx_terminate(s->ryx);
+    return 1;
+}
+
+static int write_frame(const char* path)
+{
+    size_t size = (size_t)WIDTH * HEIGHT * 4;
+    unsigned char* pixels = malloc(size);
+    FILE* out = fopen(path, "wb");
+    int ok = pixels && out;
+    if (ok) {
+        /* The software rasteriser keeps the back buffer across the swap: the last frame. */
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        ok = fprintf(out, "%d %d\n", WIDTH, HEIGHT) > 0 && fwrite(pixels, 1, size, out) == size;
+    }
+    if (out && fclose(out) != 0)
+        ok = 0;
+    free(pixels);
+    return ok;
+}
+
+static int load(const char* path)
+{
+    size_t length = strlen(path);
+    if (length >= 6 && strcmp(path + length - 6, ".xpmq7") == 0) {
+        ryx_xpm_t* xpm = ryx_load_xpmq7(path);
+        if (xpm)
+            ryx_delete_xpmq7(xpm);
+    } else {
+        ryx_texture_t* texture = ryx_load_png(path);
+        if (texture)
+            ryx_delete_texture(texture);
+    }
+    printf("load %s: %d %s\n", path, (int)ryx_errno, ryx_strerror(ryx_errno));
+    return 0;
+}
+
+static int screenshot(ryx_t* ryx)
+{
+    ryx_texture_t* shot = ryx_screenshot(ryx);
+    if (!shot) {
+        printf("screenshot: %d %s\n", (int)ryx_errno, ryx_strerror(ryx_errno));
+        return 0;
+    }
+    int opaque = 1;
+    for (size_t i = 3; i < (size_t)shot->width * shot->height * 4; i += 4)
+        opaque = opaque && shot->pixels[i] == 255;
+    printf("screenshot %u x %u, %s\n", shot->width, shot->height, opaque ? "opaque" : "not opaque");
+    ryx_delete_texture(shot);
+    return 1;
+}
+
+int main(int argc, char** argv)
+{
+    scene_t s = {0};
+    const char* out = NULL;
+    int shot = 0;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            out = argv[++i];
+        } else if (strcmp(argv[i], "--screenshot") == 0) {
+            shot = 1;
+        } else if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            s.frames = strtol(argv[++i], NULL, 10);
+        } else if (strcmp(argv[i], "--load") == 0 && i + 1 < argc) {
+            return load(argv[i + 1]);
+        } else {
+            fprintf(stderr, "usage: %s [--frames N] [--out FILE] [--screenshot] | --load FILE\n",
+                    argv[0]);
+            return 2;
+        }
+    }
+    s.ryx = ryx_init(WIDTH, HEIGHT, "scene", false);
+    if (!s.ryx)
+        return fail(&s, "ryx_init");
+
+    /* Made back to front, then the first and last swapped: depth, not order, decides. */
+    ryx_image_t* red = square(s.ryx, 0xff2020, 16, 16);
+    ryx_image_t* green = square(s.ryx, 0x20ff20, 48, 40);
+    ryx_image_t* blue = square(s.ryx, 0x2020ff, 80, 24);
+    if (!red || !green || !blue)
+        return fail(&s, "squares");
+    int32_t front = blue->instances[0].z;
+    ryx_set_instance_depth(&blue->instances[0], red->instances[0].z);
+    ryx_set_instance_depth(&red->instances[0], front);
+
+    ryx_texture_t* balls = ryx_load_png(SCENE_ASSETS "/balls.png");
+    if (!balls)
+        return fail(&s, "balls.png");
+    ryx_image_t* image = ryx_texture_to_image(s.ryx, balls);
+    ryx_delete_texture(balls);
+    if (!image || ryx_image_to_window(s.ryx, image, 170, 30) < 0)
+        return fail(&s, "PNG image");
+    if (!ryx_put_string(s.ryx, "RYXQ7 0123 web", 16, 130))
+        return fail(&s, "text");
+    if (!ryx_loop_hook(s.ryx, frame, &s))
+        return fail(&s, "loop hook");
+    ryx_key_hook(s.ryx, key, &s);
+
+    ryx_loop(s.ryx);
+    int status = 0;
+    if (shot && !screenshot(s.ryx))
+        status = 1;
+    if (out && !write_frame(out)) {
+        fprintf(stderr, "scene: cannot write %s\n", out);
+        status = 1;
+    }
+    ryx_terminate(s.ryx);
+    return status;
+}
