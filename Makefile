@@ -1,5 +1,6 @@
 # The two commands a new user needs: `make run` (the demo) and `make test` (every test).
-# Everything else is a convenience around CMake.
+# Everything else is a convenience around CMake. `make` builds the library and the demo only:
+# examples, tests, benchmarks and fuzz targets each have their own target and build folder.
 
 BUILD      ?= build
 TEST_BUILD ?= build/test
@@ -11,6 +12,10 @@ SOAK_BUILD ?= build/soak
 SOAK_ASAN_BUILD ?= build/soak-asan
 SOURCES    ?= build/sources
 JOBS       ?= $(shell nproc)
+
+# CMake's generated makefiles are make's children: without this every one of them announces the
+# folder it enters and leaves.
+MAKEFLAGS += --no-print-directory
 
 # No display (a CI machine, ssh): run under a virtual X server with a deep, large screen.
 # -noreset: without it the server resets whenever its last client leaves and refuses
@@ -30,24 +35,30 @@ all: build
 bootstrap:
 	@scripts/bootstrap.sh
 
-build: bootstrap
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
+# Tests are off in $(BUILD): they have their own folders. The examples, once `make examples`
+# has turned them on there, stay configured but are only built by their own target.
+build:
+	@scripts/bootstrap.sh build
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_BUILD_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target ryxq7 dunvik
 
 run: build
 	@scripts/run_demo.sh $(BUILD)/dunvik
 
 # The C examples land in $(BUILD)/examples/ (plasma, sprites, input).
 .PHONY: examples
-examples: bootstrap
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_BUILD_EXAMPLES=ON
+examples:
+	@scripts/bootstrap.sh build
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_BUILD_TESTS=OFF \
+		-DRYXQ7_BUILD_EXAMPLES=ON
 	cmake --build $(BUILD) -j $(JOBS) --target ryxq7_examples
 
 test: test-fast test-asan
 
 TEST_CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_WERROR=ON -DRYXQ7_BUILD_TESTS=ON
 
-test-fast: bootstrap
+test-fast:
+	@scripts/bootstrap.sh build test
 	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && $(XVFB) ctest --output-on-failure
@@ -56,19 +67,22 @@ test-fast: bootstrap
 # that their instrumentation reaches inside the decoder; what users link (make, test-fast) stays
 # Debian's binary package.
 .PHONY: lodepng-source
-lodepng-source: bootstrap
+lodepng-source:
+	@scripts/bootstrap.sh build sources
 	@scripts/fetch_sources.sh $(SOURCES) lodepng
 
 test-asan: lodepng-source
+	@scripts/bootstrap.sh build test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRYXQ7_WERROR=ON \
 		-DRYXQ7_BUILD_TESTS=ON -DRYXQ7_SANITIZE=ON \
 		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SAN_ENV) $(XVFB) ctest --output-on-failure -LE no-sanitizer
 
-bench: bootstrap
+bench:
+	@scripts/bootstrap.sh build bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRYXQ7_BUILD_BENCH=ON \
-		-DRYXQ7_BUILD_TESTS=OFF
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 
 # Each loader's libFuzzer target runs FUZZ_TIME seconds, starting from its committed seeds;
@@ -80,6 +94,7 @@ FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=
 	-fno-omit-frame-pointer -g
 
 fuzz: lodepng-source
+	@scripts/bootstrap.sh build fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -1,31 +1,52 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running, testing and benchmarking RYXQ7 need, and
-# those of the package groups named as arguments, only those that are missing, and says what it
-# installs. Safe to run again and again: with everything present it only asks dpkg.
-#   scripts/bootstrap.sh          the desktop build, its tests, benchmarks and fuzzers
-#   scripts/bootstrap.sh web      the web build and its browser tests as well (`make web`,
-#                                 `make test-web`)
-#   scripts/bootstrap.sh windows  the mingw-w64 cross build and Wine (`make windows`,
-#                                 `make test-windows`)
-# A plain Linux build never installs the groups.
+# Installs the Debian packages that RYXQ7 needs for the given purposes, only those that are
+# missing, and says what it installs. Safe to run again and again: with everything present it only
+# asks dpkg.
+#
+#   bootstrap.sh [build] [test] [bench] [fuzz] [sources] [web] [windows]
+#
+# Without any of the first five: all five, the desktop build with its tests, benchmarks and
+# fuzzers. `make` and `make run` ask for `build` alone, so a first build does not wait for the
+# test tools. web: the web build and its browser tests (`make web`, `make test-web`); windows: the
+# mingw-w64 cross build and Wine (`make windows`, `make test-windows`). A plain Linux build never
+# installs those two.
 set -euo pipefail
 
-packages=(
-    g++ make cmake pkg-config python3       # toolchain
-    libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies (glcorearb.h for the loader)
-    libx11-dev                              # tests read windows back and send X events
-    libgtest-dev libbenchmark-dev           # tests and benchmarks
-    xvfb xauth xdotool x11-utils            # a virtual display and input for headless machines
-    libxtst-dev                             # X RECORD: the dunvik tests count key events
+# build: compile the library and the demo, and run the demo without a display.
+group_build=(
+    g++ make cmake pkg-config               # toolchain
+    libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies
+    xvfb xauth xdotool                      # `make run` without a display: a virtual X server
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
-    valgrind                                # the memcheck run of the demo
-    clang libclang-rt-dev                   # the fuzz targets
-    dpkg-dev debian-archive-keyring         # fetch_sources.sh: LodePNG's source for the fuzz and sanitizer builds
-    libxrandr-dev libxfixes-dev             # GLFW's native X11 header; the cursor shown, in tests
 )
+# test: everything `make test` builds and runs.
+group_test=(
+    python3                                 # the loader generator's check
+    libgtest-dev                            # GoogleTest
+    libx11-dev x11-utils                    # tests read windows back and send X events
+    libxtst-dev                             # X RECORD: the dunvik tests count key events
+    libxrandr-dev libxfixes-dev             # GLFW's native X11 header; the cursor shown, in tests
+    valgrind                                # the memcheck runs of the demo and an example
+)
+group_bench=(libbenchmark-dev python3)
+group_fuzz=(clang libclang-rt-dev)
+# sources: fetch_sources.sh, LodePNG's source for the fuzz and sanitizer builds.
+group_sources=(dpkg-dev debian-archive-keyring)
 
-for group in "$@"; do
+groups=("$@")
+desktop=no
+for group in "${groups[@]}"; do
+    case $group in build | test | bench | fuzz | sources) desktop=yes ;; esac
+done
+[ $desktop = yes ] || groups+=(build test bench fuzz sources)
+packages=()
+for group in "${groups[@]}"; do
     case $group in
+    build) packages+=("${group_build[@]}") ;;
+    test) packages+=("${group_test[@]}") ;;
+    bench) packages+=("${group_bench[@]}") ;;
+    fuzz) packages+=("${group_fuzz[@]}") ;;
+    sources) packages+=("${group_sources[@]}") ;;
     web)
         packages+=(
             emscripten                              # emcc, with its own clang, lld and binaryen
@@ -42,7 +63,7 @@ for group in "$@"; do
         )
         ;;
     *)
-        echo "bootstrap: unknown package group '$group' (known: web, windows)" >&2
+        echo "bootstrap: unknown group '$group' (build, test, bench, fuzz, sources, web, windows)" >&2
         exit 2
         ;;
     esac
@@ -60,4 +81,5 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends \
+    "${missing[@]}"

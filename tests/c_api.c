@@ -67,6 +67,31 @@ static void check_errors_and_settings(void)
     }
 }
 
+/* A caller holding its texture and its area const passes them with no cast: with -Werror a
+ * parameter that dropped const would stop this file compiling. */
+static void check_const_sources(ryx_t* ryx)
+{
+    uint8_t pixels[2 * 2 * 4] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const ryx_texture_t texture = {2, 2, 4, pixels};
+    const uint32_t xy[2] = {1, 1};
+    const uint32_t wh[2] = {1, 1};
+    ryx_image_t* whole = ryx_texture_to_image(ryx, &texture);
+    ryx_image_t* corner = ryx_texture_area_to_image(ryx, &texture, xy, wh);
+
+    CHECK(whole != NULL && corner != NULL);
+    if (whole)
+        CHECK(memcmp(whole->pixels, pixels, sizeof(pixels)) == 0);
+    if (corner)
+        CHECK(memcmp(corner->pixels, pixels + 12, 4) == 0);
+    if (whole && corner) {
+        CHECK(ryx_draw_texture(whole, &texture, 0, 0));
+        ryx_delete_image(ryx, corner);
+        ryx_delete_image(ryx, whole);
+    }
+    CHECK(ryx_create_cursor(&texture) != NULL);
+    ryx_set_icon(ryx, &texture);
+}
+
 static void check_window(void)
 {
     struct frame_state state = {NULL, 0};
@@ -98,6 +123,7 @@ static void check_window(void)
         CHECK(image->instances[0].x == 3 && image->instances[0].y == 4 &&
               image->instances[0].z == 0 && image->instances[0].enabled);
     }
+    check_const_sources(ryx);
     ryx_key_hook(ryx, on_key, NULL);
     state.ryx = ryx;
     CHECK(ryx_loop_hook(ryx, count_frame, &counted));

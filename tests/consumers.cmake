@@ -11,7 +11,7 @@ if(RYXQ7_INSTALL AND NOT CMAKE_CROSSCOMPILING)
     foreach(way package pkg-config subdirectory)
         add_test(NAME Consumer.${way} COMMAND ${RYXQ7_CONSUMERS_SCRIPT} ${way})
         set_tests_properties(Consumer.${way} PROPERTIES LABELS no-sanitizer TIMEOUT 600
-                             PASS_REGULAR_EXPRESSION "consumer: ok")
+                             PASS_REGULAR_EXPRESSION "every program ran")
     endforeach()
     set_tests_properties(Consumer.package Consumer.pkg-config PROPERTIES
                          FIXTURES_REQUIRED ryxq7_installed)

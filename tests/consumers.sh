@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Takes the library each of the three ways the README gives, and builds and runs a C program
-# with it: a hidden window for one frame (tests/consumer/run.c), and the README's first program,
-# which is only built (it waits for Escape).
+# Takes the library each of the three ways the README gives, and builds and runs C programs
+# with it: a hidden window for one frame (tests/consumer/run.c), GL calls of the program's own
+# in a loop hook (tests/consumer/gl_hook.c), and the README's first program, which is only built
+# (it waits for Escape). The last line says every program ran; any failure ends the script first.
 # Usage: consumers.sh SOURCE_DIR BINARY_DIR WORK_DIR install|package|pkg-config|subdirectory
 #        consumers.sh SOURCE_DIR WINDOWS_BUILD_DIR WORK_DIR windows-zip RUNNER...
 # The last takes the Windows zip (scripts/package_windows.sh) unpacked, builds with mingw-w64 by
@@ -37,6 +38,7 @@ build_with_cmake() {
         -DRYXQ7_CONSUMER_README_PROGRAM="$readme_program"
     cmake --build "$dir" -j 2
     "${runner[@]}" "$dir/run${exe:-}"
+    "${runner[@]}" "$dir/gl_hook${exe:-}"
 }
 
 case $way in
@@ -62,9 +64,13 @@ pkg-config)
     echo "pkg-config --cflags --libs ryxq7: ${flags[*]}"
     dir=$work/pkg-config
     rm -rf "$dir" && mkdir -p "$dir"
-    "${CC:-cc}" "${cflags[@]}" "$source_dir/tests/consumer/run.c" "${flags[@]}" -o "$dir/run"
+    "${CC:-cc}" "${cflags[@]}" "$source_dir/tests/consumer/run.c" "${flags[@]}" -o "$dir/run" \
+        -DRYXQ7_EXPECTED_VERSION="\"$(pkg-config --modversion ryxq7)\""
+    "${CC:-cc}" "${cflags[@]}" "$source_dir/tests/consumer/gl_hook.c" "${flags[@]}" \
+        -o "$dir/gl_hook"
     "${CC:-cc}" "${cflags[@]}" "$readme_program" "${flags[@]}" -o "$dir/readme"
     "$dir/run"
+    "$dir/gl_hook"
     ;;
 windows-zip)
     mkdir -p "$work"
@@ -91,3 +97,4 @@ windows-zip)
     exit 2
     ;;
 esac
+echo "consumers.sh: $way: every program ran"

@@ -14,17 +14,19 @@ if(TARGET dunvik AND NOT WIN32)
         add_test(NAME dunvik.${case}
                  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/dunvik_e2e.sh ${case} $<TARGET_FILE:dunvik>
                          $<TARGET_FILE:ryx_key_record> ${PROJECT_SOURCE_DIR})
-        set_tests_properties(dunvik.${case} PROPERTIES TIMEOUT 300)
+        set_tests_properties(dunvik.${case} PROPERTIES TIMEOUT 300 LABELS x11
+                                                       RESOURCE_LOCK x11)
     endforeach()
 
     # Memcheck knows nothing of the sanitizers' shadow memory: never in the sanitizer build.
     add_test(NAME dunvik.valgrind
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/dunvik_e2e.sh valgrind $<TARGET_FILE:dunvik>
                      $<TARGET_FILE:ryx_key_record> ${PROJECT_SOURCE_DIR})
-    set_tests_properties(dunvik.valgrind PROPERTIES TIMEOUT 900 LABELS no-sanitizer)
+    set_tests_properties(dunvik.valgrind PROPERTIES TIMEOUT 900 LABELS "no-sanitizer;x11"
+                                                 RESOURCE_LOCK x11)
 endif()
 
-# The game's own code in a GoogleTest, with the allocator wrapped to fail on demand.
+# The game's own code in a GoogleTest, with the failing allocator.
 if(TARGET dunvik)
     file(GLOB DUNVIK_GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/game/*.cpp)
     add_executable(test_dunvik_game dunvik/game_test.cpp ${PROJECT_SOURCE_DIR}/main.cpp
@@ -32,8 +34,8 @@ if(TARGET dunvik)
     set_source_files_properties(${PROJECT_SOURCE_DIR}/main.cpp PROPERTIES
                                 COMPILE_DEFINITIONS main=dunvik_main)
     target_link_libraries(test_dunvik_game PRIVATE ryxq7_internal GTest::gtest_main)
-    target_link_options(test_dunvik_game PRIVATE ${RYXQ7_TEST_LINK_OPTIONS}
-        -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=free,--wrap=ryx_key_hook)
+    target_link_options(test_dunvik_game PRIVATE ${RYXQ7_TEST_LINK_OPTIONS})
+    ryxq7_test_needs(test_dunvik_game alloc wrap=ryx_key_hook)
     ryxq7_warnings(test_dunvik_game)
     gtest_discover_tests(test_dunvik_game DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endif()

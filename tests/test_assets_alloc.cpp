@@ -1,9 +1,10 @@
 // Every allocation of a load or copy is made to fail in turn: each failure must give the
 // documented error number and leave no block, no image and no open file behind (the sanitizer
-// build checks the blocks). malloc, calloc and realloc are wrapped at link time
-// (tests/assets_alloc.cmake), which reaches every call made from the library's objects.
+// build checks the blocks). The allocator is wrapped at link time (support/ryx_test_alloc.h),
+// which reaches every call made from the library's objects.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_alloc.h"
 #include "support/ryx_test_fds.h"
 #include "support/ryx_test_memory.h"
 #include "support/ryx_test_posix.h"
@@ -19,61 +20,27 @@
 #include <string>
 #include <vector>
 
-// Counts down over the wrapped allocations; the one that finds it at 0 fails. -1: none fails.
-static long ryx_alloc_countdown = -1;
-static bool ryx_alloc_failed = false;
-// The largest single request seen since it was last set to 0.
-static size_t ryx_alloc_largest = 0;
-
-static bool ryx_alloc_should_fail(size_t size)
-{
-    if (size > ryx_alloc_largest)
-        ryx_alloc_largest = size;
-    if (ryx_alloc_countdown < 0)
-        return false;
-    if (ryx_alloc_countdown-- > 0)
-        return false;
-    ryx_alloc_failed = true;
-    return true;
-}
-
-extern "C" {
-void* __real_malloc(size_t size);
-void* __real_calloc(size_t count, size_t size);
-void* __real_realloc(void* block, size_t size);
-
-void* __wrap_malloc(size_t size)
-{
-    return ryx_alloc_should_fail(size) ? nullptr : __real_malloc(size);
-}
-void* __wrap_calloc(size_t count, size_t size)
-{
-    // An overflowing product is a huge request all the same.
-    const size_t total = size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size;
-    return ryx_alloc_should_fail(total) ? nullptr : __real_calloc(count, size);
-}
-void* __wrap_realloc(void* block, size_t size)
-{
-    return ryx_alloc_should_fail(size) ? nullptr : __real_realloc(block, size);
-}
-}
-
 namespace
 {
 
-// Runs op with allocation n failing, for n = 0, 1, ... until op gets through with none failing.
-// check(n, failed) judges each run; returns how many allocations op made.
+// Runs op with allocation n failing, for n = 1, 2, ... until op gets through with none failing.
+// check(n, failed, result) judges each run; returns how many allocations op made.
 template <typename Op, typename Check> long fail_each_allocation(Op op, Check check)
 {
-    for (long n = 0; n < 1000; n++) {
+    for (long n = 1; n <= 1000; n++) {
         ryx_errno = RYX_OK;
-        ryx_alloc_failed = false;
-        ryx_alloc_countdown = n;
-        auto result = op();
-        ryx_alloc_countdown = -1;
-        check(n, ryx_alloc_failed, result);
-        if (!ryx_alloc_failed)
-            return n;
+        ryx_test_alloc_forget(false);
+        decltype(op()) result;
+        {
+            ryx_test_fail_nth fail(n);
+            result = op();
+        }
+        if (!result) {
+            EXPECT_EQ(ryx_test_alloc_live_count(), 0u) << "allocation " << n << " failed";
+        }
+        check(n, ryx_test_alloc_failed(), result);
+        if (!ryx_test_alloc_failed())
+            return ryx_test_alloc_count();
     }
     ADD_FAILURE() << "never got through";
     return -1;
@@ -94,12 +61,12 @@ TEST(AllocationFailure, Xpmq7LoadFailsCleanlyAtEveryAllocation)
         if (!xpm) {
             EXPECT_TRUE(failed);
             // The record is the first block and the one whose loss is a memory error.
-            EXPECT_EQ(ryx_errno, n == 0 ? RYX_ENOMEM : RYX_EBADXPM);
+            EXPECT_EQ(ryx_errno, n == 1 ? RYX_ENOMEM : RYX_EBADXPM);
             return;
         }
         // Success, or a failure the loader may absorb (its larger stream buffer): either way
         // the same pixels and no error.
-        EXPECT_TRUE(!failed || n != 0);
+        EXPECT_TRUE(!failed || n != 1);
         EXPECT_EQ(ryx_errno, RYX_OK);
         EXPECT_EQ(std::memcmp(xpm->texture.pixels, sample.data(), sample.size()), 0);
         ryx_delete_xpmq7(xpm);
@@ -169,7 +136,7 @@ TEST(AllocationFailure, PngLoadFailsCleanlyAtEveryAllocation)
             if (texture) {
                 // The decoder gets through some failures on its own (a reservation it can do
                 // without): then the same pixels and no error.
-                EXPECT_TRUE(!failed || n != 0);
+                EXPECT_TRUE(!failed || n != 1);
                 EXPECT_EQ(ryx_errno, RYX_OK);
                 EXPECT_EQ(err, "");
                 EXPECT_EQ(std::vector<uint8_t>(texture->pixels, texture->pixels + 16 * 16 * 4),
@@ -179,7 +146,7 @@ TEST(AllocationFailure, PngLoadFailsCleanlyAtEveryAllocation)
             }
             EXPECT_TRUE(failed);
             EXPECT_EQ(ryx_errno, RYX_ENOMEM);
-            if (n == 0) {
+            if (n == 1) {
                 EXPECT_EQ(err, "");
             } else {
                 EXPECT_EQ(err.rfind("RYXQ7: LodePNG: ", 0), 0u) << err;
@@ -238,14 +205,14 @@ TEST(AllocationFailure, HostileHeadersFailWithoutALargeAllocation)
         {"png 32767 x 32767", write_temp(".png", make_png(32767, 32767)), RYX_EBADPNG},
         {"xpmq7 32767 x 32767, no rows",
          write_temp(".xpmq7", {'!', 'X', 'P', 'M', 'Q', '7', '\n', '3', '2', '7', '6', '7', ' ',
-                               '3', '2', '7', '6', '7', ' ', '0', ' ', '1', ' ', 'c', '\n'}),
+                               '3', '2', '7', '6', '7', ' ', '0',  ' ', '1', ' ', 'c', '\n'}),
          RYX_EBADXPM},
     };
     const int fds = ryx_test_open_fds();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ryx_errno = RYX_OK;
-        ryx_alloc_largest = 0;
+        ryx_test_alloc_reset_largest();
         testing::internal::CaptureStderr();
         void* loaded = nullptr;
         {
@@ -257,7 +224,7 @@ TEST(AllocationFailure, HostileHeadersFailWithoutALargeAllocation)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(loaded, nullptr);
         EXPECT_EQ(ryx_errno, c.error);
-        EXPECT_LT(ryx_alloc_largest, size_t{1} << 20);
+        EXPECT_LT(ryx_test_alloc_largest(), size_t{1} << 20);
         EXPECT_EQ(ryx_test_open_fds(), fds);
         if (c.error != RYX_EBADXPM) {
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

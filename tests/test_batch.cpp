@@ -3,6 +3,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "support/ryx_test_frame.h"
+#include "support/ryx_test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,15 @@ void APIENTRY record_draw_arrays(GLenum mode, GLint first, GLsizei count)
 }
 void APIENTRY ignore_bind_buffer(GLenum, GLuint) {}
 
-class Batch : public ::testing::Test
+class Batch : public RyxWindow
 {
   protected:
+    Batch() : RyxWindow(64, 48, "batch") {}
     void SetUp() override
     {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(64, 48, "batch", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+        RyxWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         recording = std::make_unique<recorders>();
         calls.clear();
         uploads.clear();
@@ -53,8 +55,7 @@ class Batch : public ::testing::Test
     void TearDown() override
     {
         recording.reset();
-        if (ryx)
-            ryx_terminate(ryx);
+        RyxWindow::TearDown();
     }
     ryx_context_t* ctx() const { return ryx_ctx(ryx); }
     uint32_t texture(const ryx_image_t* img) const { return ryx_img_ctx(img)->texture; }
@@ -71,7 +72,6 @@ class Batch : public ::testing::Test
         ryx_test_swap<PFNGLDRAWARRAYSPROC> draw{glad_glDrawArrays, record_draw_arrays};
         ryx_test_swap<PFNGLBINDBUFFERPROC> buffer{glad_glBindBuffer, ignore_bind_buffer};
     };
-    ryx_t* ryx = nullptr;
     std::unique_ptr<recorders> recording;
 };
 

@@ -3,6 +3,8 @@
 // the same pixels, besides checking which program drew.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_frame.h"
+#include "support/ryx_test_window.h"
 
 #include <glad/glad.h>
 #define GLFW_INCLUDE_NONE
@@ -12,85 +14,53 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace
 {
 
-constexpr int width = 64;
-constexpr int height = 48;
+constexpr int window_w = 64;
+constexpr int window_h = 48;
 
-// What each draw of a frame saw: the program in use, and the window read back after it.
+// What a frame's draws saw: the program in use at each, and the window read back after the last.
 struct draw_log {
     std::vector<GLint> programs;
     std::vector<uint8_t> pixels;
 };
-draw_log* g_log = nullptr;
-PFNGLDRAWARRAYSPROC g_real_draw = nullptr;
 
-void logging_draw(GLenum mode, GLint first, GLsizei count)
+draw_log run_frame(ryx_test_frame& frame)
 {
-    g_real_draw(mode, first, count);
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    g_log->programs.push_back(program);
-    g_log->pixels.assign(size_t{4} * width * height, 0);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, g_log->pixels.data());
-}
-
-// Puts the logging draw in place for its lifetime, whatever way the test leaves.
-struct draw_guard {
-    explicit draw_guard(draw_log* log)
-    {
-        g_log = log;
-        g_real_draw = glad_glDrawArrays;
-        glad_glDrawArrays = logging_draw;
-    }
-    ~draw_guard() { glad_glDrawArrays = g_real_draw; }
-    draw_guard(const draw_guard&) = delete;
-    draw_guard& operator=(const draw_guard&) = delete;
-};
-
-void close_now(void* param)
-{
-    ryx_close_window(static_cast<ryx_t*>(param));
+    frame.run();
+    return draw_log{frame.programs(), frame.pixels()};
 }
 
 struct rgba {
     int r, g, b, a;
 };
 
-class FastPaths : public ::testing::Test
+class FastPaths : public RyxWindow
 {
   protected:
+    FastPaths() : RyxWindow(window_w, window_h, "fast paths") {}
     void SetUp() override
     {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(width, height, "fast paths", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+        RyxWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         ctx = ryx_ctx(ryx);
         ASSERT_NE(ctx->single_program, 0u) << "the one-sampler program did not link";
-        ryx_errno = RYX_OK;
-    }
-    void TearDown() override
-    {
-        if (ryx)
-            ryx_terminate(ryx);
+        shot = std::make_unique<ryx_test_frame>(ryx);
     }
 
     // Runs one whole frame through ryx_loop; with fast false the one-sampler program is
     // withheld, so every batch takes the general one.
     draw_log frame(bool fast)
     {
-        draw_log log;
         const uint32_t single = ctx->single_program;
         if (!fast)
             ctx->single_program = 0;
-        glfwSetWindowShouldClose(static_cast<GLFWwindow*>(ryx->window), GLFW_FALSE);
-        {
-            draw_guard guard(&log);
-            ryx_loop(ryx);
-        }
+        draw_log log = run_frame(*shot);
         ctx->single_program = single;
         return log;
     }
@@ -103,14 +73,14 @@ class FastPaths : public ::testing::Test
         EXPECT_EQ(fast.programs.size(), general.programs.size());
         for (GLint program : general.programs)
             EXPECT_EQ(program, static_cast<GLint>(ctx->program));
-        EXPECT_FALSE(fast.pixels.empty());
+        EXPECT_FALSE(fast.programs.empty()) << "nothing was drawn";
         EXPECT_TRUE(fast.pixels == general.pixels) << "the fast path changed pixels";
         return fast;
     }
 
     static rgba at(const draw_log& log, int x, int y)
     {
-        const uint8_t* p = &log.pixels[4 * (static_cast<size_t>(height - 1 - y) * width + x)];
+        const uint8_t* p = &log.pixels[4 * (static_cast<size_t>(window_h - 1 - y) * window_w + x)];
         return rgba{p[0], p[1], p[2], p[3]};
     }
 
@@ -124,10 +94,9 @@ class FastPaths : public ::testing::Test
         return img;
     }
 
-    void SetUpLoopHook() { ASSERT_TRUE(ryx_loop_hook(ryx, close_now, ryx)); }
-
-    ryx_t* ryx = nullptr;
     ryx_context_t* ctx = nullptr;
+    // Made once per window: its loop hook stays registered for the window's life.
+    std::unique_ptr<ryx_test_frame> shot;
 };
 
 #define EXPECT_RGBA_NEAR(actual, R, G, B)                                                          \
@@ -140,7 +109,6 @@ class FastPaths : public ::testing::Test
 
 TEST_F(FastPaths, OneTextureBatchesDrawTheSamePixelsAsTheGeneralProgram)
 {
-    SetUpLoopHook();
     // Every colour channel and alpha varies, so a wrong sampler, coordinate or blend shows;
     // 2001 overlapping quads make two batches of this one texture, the second of one quad.
     ryx_image_t* gradient = ryx_new_image(ryx, 40, 30);
@@ -160,7 +128,6 @@ TEST_F(FastPaths, OneTextureBatchesDrawTheSamePixelsAsTheGeneralProgram)
 
 TEST_F(FastPaths, BatchesOfSeveralTexturesTakeTheGeneralProgram)
 {
-    SetUpLoopHook();
     // Queue order is creation order: the first batch starts with red alone and turns mixed at
     // blue; seventeen more textures then force a flush, and the batch after it is blue alone.
     ryx_image_t* red = image(8, 8, 0xFF0000FF);
@@ -186,7 +153,6 @@ TEST_F(FastPaths, BatchesOfSeveralTexturesTakeTheGeneralProgram)
 
 TEST_F(FastPaths, DepthDecidesWhatHidesOnTheFastPath)
 {
-    SetUpLoopHook();
     // Half-transparent red over the grey clear colour (0x33): once gives (153, 25, 25); a
     // second layer on top gives (204, 12, 12). Only a nearer depth may add the second layer.
     ryx_image_t* glass = image(10, 10, 0xFF000080);
@@ -207,7 +173,6 @@ TEST_F(FastPaths, DepthDecidesWhatHidesOnTheFastPath)
 
 TEST_F(FastPaths, OneSamplerProgramFollowsTheProjection)
 {
-    SetUpLoopHook();
     // With 2 depths handed out, z = 3 lies beyond the far plane and is not drawn. Two more
     // instances widen the range from the next frame on; a program that kept the old matrix
     // would still hide it.
@@ -237,22 +202,23 @@ TEST_F(FastPaths, HandFilledBatchesKeepTheGeneralProgram)
         ryx_t* ryx;
         int8_t tex;
     };
+    // Registered before the frame's own hook, so the batch is filled before the frame closes.
+    static fill f;
+    f = fill{ryx, 0};
+    auto hook = [](void* param) {
+        const auto* f = static_cast<fill*>(param);
+        ryx_context_t* c = ryx_ctx(f->ryx);
+        const float w = window_w, h = window_h;
+        const std::array<std::array<float, 2>, 6> corners = {
+            {{0, 0}, {w, h}, {w, 0}, {0, 0}, {0, h}, {w, h}}};
+        for (int i = 0; i < 6; i++)
+            c->vertices[i] = ryx_vertex_t{corners[i][0], corners[i][1], 0, 0, 0, f->tex};
+        c->vertex_count = 6;
+    };
+    ASSERT_TRUE(ryx_loop_hook(ryx, hook, &f));
     for (int8_t tex : {int8_t{16}, int8_t{-1}}) {
         SCOPED_TRACE(testing::Message() << "tex " << int{tex});
-        fill f{ryx, tex};
-        auto hook = [](void* param) {
-            const auto* f = static_cast<fill*>(param);
-            ryx_context_t* c = ryx_ctx(f->ryx);
-            const float w = width, h = height;
-            const std::array<std::array<float, 2>, 6> corners = {
-                {{0, 0}, {w, h}, {w, 0}, {0, 0}, {0, h}, {w, h}}};
-            for (int i = 0; i < 6; i++)
-                c->vertices[i] = ryx_vertex_t{corners[i][0], corners[i][1], 0, 0, 0, f->tex};
-            c->vertex_count = 6;
-            ryx_close_window(f->ryx);
-        };
-        ryx_lstclear(&ctx->loop_hooks, std::free);
-        ASSERT_TRUE(ryx_loop_hook(ryx, hook, &f));
+        f.tex = tex;
         const draw_log log = frame(true);
         ASSERT_EQ(log.programs.size(), 1u);
         EXPECT_EQ(log.programs[0], static_cast<GLint>(ctx->program));
@@ -264,7 +230,6 @@ TEST_F(FastPaths, HandFilledBatchesKeepTheGeneralProgram)
 // samplers still read the units of their names.
 TEST_F(FastPaths, GeneralProgramStaysCurrentWithItsSamplers)
 {
-    SetUpLoopHook();
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     EXPECT_EQ(current, static_cast<GLint>(ctx->program));
@@ -291,7 +256,6 @@ TEST_F(FastPaths, GeneralProgramStaysCurrentWithItsSamplers)
 // eight steps of 24 bits but one step of 16 or fewer, where the nearer would tie and vanish.
 TEST_F(FastPaths, DepthBufferSeparatesNeighboursAmongAMillionDepths)
 {
-    SetUpLoopHook();
     ryx_image_t* glass = image(10, 10, 0xFF000080);
     ASSERT_EQ(ryx_image_to_window(ryx, glass, 0, 0), 0);
     ASSERT_EQ(ryx_image_to_window(ryx, glass, 5, 0), 1);
@@ -323,21 +287,20 @@ TEST(FastPathsReplacedShader, OtherFragmentTextDrawsEveryBatch)
     frag_shader = "#version 330 core\nout vec4 FragColor;"
                   "void main(){FragColor = vec4(0.0, 1.0, 0.0, 1.0);}";
     ryx_set_setting(RYX_HEADLESS, 1);
-    ryx_t* ryx = ryx_init(width, height, "fast paths", false);
+    ryx_t* ryx = ryx_init(window_w, window_h, "fast paths", false);
     ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
     EXPECT_EQ(ryx_ctx(ryx)->single_program, 0u);
     ryx_image_t* white = ryx_new_image(ryx, 8, 8);
     ASSERT_NE(white, nullptr);
     ASSERT_EQ(ryx_image_to_window(ryx, white, 0, 0), 0);
-    ASSERT_TRUE(ryx_loop_hook(ryx, close_now, ryx));
     draw_log log;
     {
-        draw_guard draws(&log);
-        ryx_loop(ryx);
+        ryx_test_frame frame(ryx);
+        log = run_frame(frame);
     }
     ryx_terminate(ryx);
     ASSERT_EQ(log.programs.size(), 1u);
-    const uint8_t* p = &log.pixels[4 * (static_cast<size_t>(height - 1 - 2) * width + 2)];
+    const uint8_t* p = &log.pixels[4 * (static_cast<size_t>(window_h - 1 - 2) * window_w + 2)];
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[1], 255);
     EXPECT_EQ(p[2], 0);

@@ -2,6 +2,8 @@
 // and onto the screen.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_frame.h"
+#include "support/ryx_test_window.h"
 
 #include <glad/glad.h>
 #define GLFW_INCLUDE_NONE
@@ -164,25 +166,12 @@ TEST(FontOffsets, GivesTwelvePixelCellsForThirtyTwoToOneTwentySixAndMinusOneElse
 
 // --- Text drawn into images ---
 
-class Font : public ::testing::Test
+class Font : public RyxWindow
 {
   protected:
-    void SetUp() override
-    {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(320, 240, "font", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-        ryx_errno = RYX_OK;
-    }
-    void TearDown() override
-    {
-        if (ryx)
-            ryx_terminate(ryx);
-    }
+    Font() : RyxWindow(320, 240, "font") {}
     int32_t images() const { return ryx_lstsize(ryx_ctx(ryx)->image_list); }
     int32_t queued() const { return ryx_lstsize(ryx_ctx(ryx)->draw_queue); }
-
-    ryx_t* ryx = nullptr;
 };
 
 TEST_F(Font, PutStringSizesTheImageTenPixelsAByteUpTo512Bytes)
@@ -256,41 +245,6 @@ TEST_F(Font, PutStringLeavesBytesWithoutAGlyphTransparentAndMovesOn)
 
 // --- Text on screen ---
 
-namespace
-{
-
-// The last draw of a frame leaves the finished picture in the back buffer: read it there.
-std::vector<uint8_t> frame_pixels;
-int frame_width = 0;
-int frame_height = 0;
-PFNGLDRAWARRAYSPROC real_draw_arrays = nullptr;
-
-void APIENTRY draw_and_read(GLenum mode, GLint first, GLsizei count)
-{
-    real_draw_arrays(mode, first, count);
-    frame_pixels.assign(static_cast<size_t>(frame_width) * frame_height * 4, 0);
-    glad_glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glad_glReadPixels(0, 0, frame_width, frame_height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      frame_pixels.data());
-}
-
-struct draw_arrays_guard_t {
-    draw_arrays_guard_t()
-    {
-        real_draw_arrays = glad_glDrawArrays;
-        glad_glDrawArrays = draw_and_read;
-    }
-    ~draw_arrays_guard_t() { glad_glDrawArrays = real_draw_arrays; }
-};
-
-// Top-down window coordinates; glReadPixels starts at the bottom row.
-const uint8_t* screen_pixel(int x, int y)
-{
-    return &frame_pixels[(static_cast<size_t>(frame_height - 1 - y) * frame_width + x) * 4];
-}
-
-} // namespace
-
 TEST_F(Font, DrawnStringShowsItsGlyphsBlendedOverTheClearColour)
 {
     const int32_t left = 17;
@@ -298,16 +252,11 @@ TEST_F(Font, DrawnStringShowsItsGlyphsBlendedOverTheClearColour)
     ryx_image_t* image = ryx_put_string(ryx, "Ag|\t$_", left, top);
     ASSERT_NE(image, nullptr) << ryx_strerror(ryx_errno);
 
-    glfwGetFramebufferSize(static_cast<GLFWwindow*>(ryx->window), &frame_width, &frame_height);
-    ASSERT_EQ(frame_width, 320);
-    ASSERT_EQ(frame_height, 240);
-    {
-        draw_arrays_guard_t guard;
-        ryx_loop_hook(
-            ryx, [](void* p) { ryx_close_window(static_cast<ryx_t*>(p)); }, ryx);
-        ryx_loop(ryx);
-    }
-    ASSERT_FALSE(frame_pixels.empty()) << "nothing was drawn";
+    ryx_test_frame frame(ryx);
+    frame.run();
+    ASSERT_EQ(frame.width(), 320);
+    ASSERT_EQ(frame.height(), 240);
+    ASSERT_FALSE(frame.programs().empty()) << "nothing was drawn";
 
     // Source-alpha blending over the 0.2 grey the frame starts from (51 in 8 bits).
     constexpr double clear = 51;
@@ -316,15 +265,15 @@ TEST_F(Font, DrawnStringShowsItsGlyphsBlendedOverTheClearColour)
     for (uint32_t y = 0; y < image->height; y++) {
         for (uint32_t x = 0; x < image->width; x++) {
             const uint8_t* src = image_pixel(image, x, y);
-            const uint8_t* dst =
-                screen_pixel(left + static_cast<int>(x), top + static_cast<int>(y));
+            const uint32_t dst = frame.rgb(left + static_cast<int>(x), top + static_cast<int>(y));
             const double a = src[3] / 255.0;
             inked += src[3] == 255;
             for (int c = 0; c < 3; c++) {
                 const long expected = std::lround(src[c] * a + clear * (1 - a));
-                if (std::abs(dst[c] - expected) > 1 && wrong++ < 5)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": "
-                                  << int(dst[c]) << ", expected " << expected;
+                const long got = (dst >> (16 - 8 * c)) & 0xFF;
+                if (std::abs(got - expected) > 1 && wrong++ < 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": " << got
+                                  << ", expected " << expected;
             }
         }
     }
@@ -336,5 +285,5 @@ TEST_F(Font, DrawnStringShowsItsGlyphsBlendedOverTheClearColour)
                               {left + static_cast<int>(image->width), top + 10},
                               {left + 5, top + static_cast<int>(image->height)}};
     for (const auto& p : outside)
-        EXPECT_EQ(screen_pixel(p[0], p[1])[0], 51) << p[0] << ", " << p[1];
+        EXPECT_EQ(frame.rgb(p[0], p[1]) >> 16, 51u) << p[0] << ", " << p[1];
 }

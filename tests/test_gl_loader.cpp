@@ -2,6 +2,7 @@
 // 1.0 to 3.3 core entry point it found. ryx_init's RYX_EGLAD rests on that answer.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_window.h"
 
 #include <glad/glad.h>
 #define GLFW_INCLUDE_NONE
@@ -32,25 +33,19 @@ void* loader(const char* name)
     return reinterpret_cast<void*>(glfwGetProcAddress(name));
 }
 
-class Loader : public ::testing::Test
+class Loader : public RyxWindow
 {
   protected:
-    void SetUp() override
-    {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(64, 64, "loader", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-    }
+    Loader() : RyxWindow(64, 64, "loader") {}
     void TearDown() override
     {
         fake_version = hidden_function = nullptr;
+        // Put every pointer back as ryx_init loaded it.
         if (ryx) {
-            // Put every pointer back as ryx_init loaded it.
             EXPECT_TRUE(gladLoadGLLoader(loader));
-            ryx_terminate(ryx);
         }
+        RyxWindow::TearDown();
     }
-    ryx_t* ryx = nullptr;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "support/ryx_test_frame.h"
+#include "support/ryx_test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,16 @@
 namespace
 {
 
-class Images : public ::testing::Test
+class Images : public RyxWindow
 {
   protected:
+    Images() : RyxWindow(64, 48, "images") {}
     void SetUp() override
     {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(64, 48, "images", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-        ryx_errno = RYX_OK;
+        RyxWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         sort_queue = false;
-    }
-    void TearDown() override
-    {
-        if (ryx)
-            ryx_terminate(ryx);
     }
     ryx_context_t* ctx() const { return ryx_ctx(ryx); }
 
@@ -41,7 +37,6 @@ class Images : public ::testing::Test
         }
         return out;
     }
-    ryx_t* ryx = nullptr;
 };
 
 // --- Images ---

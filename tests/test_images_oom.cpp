@@ -1,10 +1,12 @@
 // Out of memory in ryx_new_image, ryx_image_to_window and ryx_loop_hook: each allocation is made
 // to fail in turn, and the error number, the state left behind and the blocks still held are
 // checked against what each failure may keep. The allocator is wrapped at link time
-// (test_images_oom.cmake).
+// (support/ryx_test_alloc.h).
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_alloc.h"
 #include "support/ryx_test_frame.h"
+#include "support/ryx_test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -14,128 +16,39 @@
 namespace
 {
 
-// While armed, allocations are counted and the fail_at-th one returns null. Every block handed
-// out while armed is remembered until it is freed, armed or not, so a block nobody frees shows.
-bool armed = false;
-int fail_at = 0;
-int allocations = 0;
-void* live[4096];
-size_t live_count = 0;
-
-bool should_fail()
-{
-    return armed && ++allocations == fail_at;
-}
-void track(void* block)
-{
-    if (block && live_count < sizeof(live) / sizeof(live[0]))
-        live[live_count++] = block;
-}
-bool untrack(void* block)
-{
-    for (size_t i = 0; i < live_count; i++) {
-        if (live[i] == block) {
-            live[i] = live[--live_count];
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-extern "C" {
-void* __real_malloc(size_t size);
-void* __real_calloc(size_t count, size_t size);
-void* __real_realloc(void* block, size_t size);
-void __real_free(void* block);
-
-void* __wrap_malloc(size_t size)
-{
-    if (should_fail())
-        return nullptr;
-    void* block = __real_malloc(size);
-    if (armed)
-        track(block);
-    return block;
-}
-void* __wrap_calloc(size_t count, size_t size)
-{
-    if (should_fail())
-        return nullptr;
-    void* block = __real_calloc(count, size);
-    if (armed)
-        track(block);
-    return block;
-}
-void* __wrap_realloc(void* block, size_t size)
-{
-    if (should_fail())
-        return nullptr;
-    void* moved = __real_realloc(block, size);
-    if (moved && (untrack(block) || armed))
-        track(moved);
-    return moved;
-}
-void __wrap_free(void* block)
-{
-    untrack(block);
-    __real_free(block);
-}
-}
-
-namespace
-{
-
-// Arms the allocator for one call: fail the n-th allocation (0: none fail).
-class fail_nth
-{
-  public:
-    explicit fail_nth(int n)
-    {
-        fail_at = n;
-        allocations = 0;
-        armed = true;
-    }
-    ~fail_nth() { armed = false; }
-    fail_nth(const fail_nth&) = delete;
-    fail_nth& operator=(const fail_nth&) = delete;
-};
-
 int lstsize(ryx_list_t* lst)
 {
     return ryx_lstsize(lst);
 }
 
-class OutOfMemory : public ::testing::Test
+class OutOfMemory : public RyxWindow
 {
   protected:
+    OutOfMemory() : RyxWindow(64, 48, "oom") {}
     void SetUp() override
     {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(64, 48, "oom", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-        live_count = 0;
+        RyxWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        ryx_test_alloc_forget(false);
         sort_queue = false;
     }
     void TearDown() override
     {
-        if (ryx)
-            ryx_terminate(ryx);
+        RyxWindow::TearDown();
         // Everything allocated during the failing calls went back, by the call or by teardown.
-        EXPECT_EQ(live_count, 0u);
+        EXPECT_EQ(ryx_test_alloc_live_count(), 0u);
     }
     ryx_context_t* ctx() const { return ryx_ctx(ryx); }
-    ryx_t* ryx = nullptr;
 };
 
 TEST_F(OutOfMemory, NewImageFreesWhatItMadeAndMakesNoTexture)
 {
     int made = 0;
     {
-        fail_nth none(0);
+        ryx_test_fail_nth none(0);
         ryx_image_t* img = ryx_new_image(ryx, 4, 4);
-        made = allocations;
+        made = ryx_test_alloc_count();
         ASSERT_NE(img, nullptr);
         ryx_delete_image(ryx, img);
     }
@@ -150,14 +63,14 @@ TEST_F(OutOfMemory, NewImageFreesWhatItMadeAndMakesNoTexture)
         textures = 0;
         ryx_image_t* img;
         {
-            fail_nth fail(n);
+            ryx_test_fail_nth fail(n);
             img = ryx_new_image(ryx, 4, 4);
         }
         EXPECT_EQ(img, nullptr);
         EXPECT_EQ(ryx_errno, RYX_ENOMEM);
         EXPECT_EQ(ctx()->image_list, nullptr);
         EXPECT_EQ(textures, 0);
-        EXPECT_EQ(live_count, 0u);
+        EXPECT_EQ(ryx_test_alloc_live_count(), 0u);
     }
 }
 
@@ -189,7 +102,7 @@ TEST_F(OutOfMemory, ImageToWindowLeavesTheStateOfItsFailureTable)
         ryx_errno = RYX_OK;
         int32_t index;
         {
-            fail_nth fail(n);
+            ryx_test_fail_nth fail(n);
             index = ryx_image_to_window(ryx, img, 7, 8);
         }
         EXPECT_EQ(index, -1);
@@ -212,11 +125,11 @@ TEST_F(OutOfMemory, ImageToWindowLeavesTheStateOfItsFailureTable)
         }
         // Only the images' own arrays may have been made and kept.
         images.push_back(img);
-        for (size_t i = 0; i < live_count; i++) {
+        for (void* block : ryx_test_alloc_live()) {
             bool owned = false;
             for (const ryx_image_t* image : images)
-                owned = owned || live[i] == image->instances;
-            EXPECT_TRUE(owned) << "block " << live[i] << " is held by nobody";
+                owned = owned || block == image->instances;
+            EXPECT_TRUE(owned) << "block " << block << " is held by nobody";
         }
         // The image goes on working: the next instance takes the next free index.
         EXPECT_EQ(ryx_image_to_window(ryx, img, 0, 0), row.count);
@@ -230,19 +143,19 @@ TEST_F(OutOfMemory, LoopHookAddsNothingAndKeepsNothing)
         ryx_errno = RYX_OK;
         bool added;
         {
-            fail_nth fail(n);
+            ryx_test_fail_nth fail(n);
             added = ryx_loop_hook(
                 ryx, [](void*) {}, nullptr);
         }
         EXPECT_FALSE(added);
         EXPECT_EQ(ryx_errno, RYX_ENOMEM);
         EXPECT_EQ(ctx()->loop_hooks, nullptr);
-        EXPECT_EQ(live_count, 0u);
+        EXPECT_EQ(ryx_test_alloc_live_count(), 0u);
     }
-    fail_nth none(0);
+    ryx_test_fail_nth none(0);
     EXPECT_TRUE(ryx_loop_hook(
         ryx, [](void*) {}, nullptr));
-    EXPECT_EQ(allocations, 2) << "the hook record and its node";
+    EXPECT_EQ(ryx_test_alloc_count(), 2) << "the hook record and its node";
 }
 
 } // namespace

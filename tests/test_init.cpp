@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ryx_test_display.h"
-
 #include <cstring>
 #include <string>
 

@@ -2,20 +2,14 @@
 // read back through the key hook and ryx_is_key_down.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_x11.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-// Last: Xlib's macros (None, Bool) would break the headers above.
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
 #include <X11/keysym.h>
 
 namespace
@@ -60,62 +54,29 @@ void ryx_test_hook_two(ryx_key_data_t data, void* param)
     ryx_test_log(static_cast<event_log*>(param), data, 2);
 }
 
-class Keys : public ::testing::Test
+class Keys : public RyxXWindow
 {
   protected:
     void SetUp() override
     {
-        ryx_set_setting(RYX_HEADLESS, 0); // key events go to a mapped window only
-        ryx = ryx_init(320, 240, "keys", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-        ryx_errno = RYX_OK;
+        RyxXWindow::SetUp();
         log.ryx = ryx;
-        ASSERT_TRUE(ryx_loop_hook(ryx, ryx_test_frame, this));
-        // Xvfb has no window manager to hand out the keyboard.
-        const Window window = glfwGetX11Window(static_cast<GLFWwindow*>(ryx->window));
-        xdotool("windowfocus --sync " + std::to_string(window));
     }
-
     void TearDown() override
     {
-        // A failed test must not leave a key held for the next one.
-        xdotool("keyup w shift ctrl alt super");
-        if (ryx)
-            ryx_terminate(ryx);
+        RyxXWindow::TearDown();
+        // The X server outlives this test: leave no key held for the next one.
+        ryx_test_xdo("keyup w shift ctrl alt super");
     }
 
-    static void xdotool(const std::string& args)
+    // Sends the keys, then runs frames until `until` holds. A held key's repeats come on the
+    // server's own clock, after its autorepeat delay: such a step gets a far larger frame limit.
+    bool keys_until(const std::string& xdo, std::function<bool()> until, int limit = 2000)
     {
-        const std::string command = "timeout 10 xdotool " + args;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        return run_steps({{[xdo] { ryx_test_xdo(xdo); }, std::move(until)}}, limit).finished;
     }
 
-    // Runs frames until step returns true. The bound catches a lost event and is far beyond
-    // what any machine needs: nothing here measures time.
-    bool run_until(std::function<bool()> until)
-    {
-        step = std::move(until);
-        timed_out = false;
-        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        ryx_loop(ryx);
-        glfwSetWindowShouldClose(static_cast<GLFWwindow*>(ryx->window), GLFW_FALSE);
-        return !timed_out;
-    }
-
-    static void ryx_test_frame(void* param)
-    {
-        auto* self = static_cast<Keys*>(param);
-        if (std::chrono::steady_clock::now() > self->deadline)
-            self->timed_out = true;
-        if (self->timed_out || self->step())
-            ryx_close_window(self->ryx);
-    }
-
-    ryx_t* ryx = nullptr;
     event_log log;
-    std::function<bool()> step;
-    std::chrono::steady_clock::time_point deadline;
-    bool timed_out = false;
 };
 
 TEST_F(Keys, HookGetsKeyActionScancodeAndModifiersUnchanged)
@@ -142,9 +103,10 @@ TEST_F(Keys, HookGetsKeyActionScancodeAndModifiersUnchanged)
         SCOPED_TRACE(std::string(c.held) + " " + c.tap);
         log.entries.clear();
         const std::string held = c.held;
-        xdotool(held.empty() ? std::string("key ") + c.tap
-                             : "keydown " + held + " key " + c.tap + " keyup " + held);
-        ASSERT_TRUE(run_until([&] { return log.has(c.key, RYX_RELEASE); }));
+        ASSERT_TRUE(keys_until(held.empty()
+                                   ? std::string("key ") + c.tap
+                                   : "keydown " + held + " key " + c.tap + " keyup " + held,
+                               [&] { return log.has(c.key, RYX_RELEASE); }));
 
         std::vector<event_log::entry> mine;
         for (const auto& e : log.entries)
@@ -165,8 +127,7 @@ TEST_F(Keys, HookGetsKeysGlfwCannotIdentify)
 {
     ryx_key_hook(ryx, ryx_test_hook_one, &log);
     const keys_t unknown = RYX_KEY_UNKNOWN;
-    xdotool("key XF86AudioPlay");
-    ASSERT_TRUE(run_until([&] { return log.has(unknown, RYX_RELEASE); }));
+    ASSERT_TRUE(keys_until("key XF86AudioPlay", [&] { return log.has(unknown, RYX_RELEASE); }));
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries[0].data.action, RYX_PRESS);
     EXPECT_EQ(log.entries[0].data.os_key, log.entries[1].data.os_key);
@@ -180,8 +141,7 @@ TEST_F(Keys, SecondHookReplacesFunctionAndParameter)
     first.ryx = ryx;
     ryx_key_hook(ryx, ryx_test_hook_one, &first);
     ryx_key_hook(ryx, ryx_test_hook_two, &log);
-    xdotool("key b");
-    ASSERT_TRUE(run_until([&] { return log.has(RYX_KEY_B, RYX_RELEASE); }));
+    ASSERT_TRUE(keys_until("key b", [&] { return log.has(RYX_KEY_B, RYX_RELEASE); }));
     EXPECT_TRUE(first.entries.empty());
     ASSERT_EQ(log.entries.size(), 2u);
     for (const auto& e : log.entries)
@@ -194,10 +154,9 @@ TEST_F(Keys, HeldKeyRepeatsAndReadsDownUntilReleased)
 {
     ryx_key_hook(ryx, ryx_test_hook_one, &log);
     EXPECT_FALSE(ryx_is_key_down(ryx, RYX_KEY_W));
-    xdotool("keydown w");
-    ASSERT_TRUE(run_until([&] { return log.count(RYX_REPEAT) >= 2; }));
-    xdotool("keyup w");
-    ASSERT_TRUE(run_until([&] { return log.has(RYX_KEY_W, RYX_RELEASE); }));
+    ASSERT_TRUE(keys_until(
+        "keydown w", [&] { return log.count(RYX_REPEAT) >= 2; }, 100000));
+    ASSERT_TRUE(keys_until("keyup w", [&] { return log.has(RYX_KEY_W, RYX_RELEASE); }));
     EXPECT_FALSE(ryx_is_key_down(ryx, RYX_KEY_W));
 
     const auto& events = log.entries;
@@ -219,10 +178,8 @@ TEST_F(Keys, HeldKeyRepeatsAndReadsDownUntilReleased)
 
 TEST_F(Keys, IsKeyDownWorksWithoutAHook)
 {
-    xdotool("keydown w");
-    ASSERT_TRUE(run_until([&] { return ryx_is_key_down(ryx, RYX_KEY_W); }));
-    xdotool("keyup w");
-    ASSERT_TRUE(run_until([&] { return !ryx_is_key_down(ryx, RYX_KEY_W); }));
+    ASSERT_TRUE(keys_until("keydown w", [&] { return ryx_is_key_down(ryx, RYX_KEY_W); }));
+    ASSERT_TRUE(keys_until("keyup w", [&] { return !ryx_is_key_down(ryx, RYX_KEY_W); }));
     // A code GLFW does not know reads as released.
     EXPECT_FALSE(ryx_is_key_down(ryx, static_cast<keys_t>(1000)));
     EXPECT_EQ(ryx_errno, RYX_OK);
@@ -286,17 +243,17 @@ TEST_F(Keys, CharHookGetsTypedCodePointsBesideTheKeyHook)
     const ryx_test_extra_keys extra({XK_eacute, XK_EuroSign});
     ASSERT_EQ(extra.count(), 2u);
     int frames = 0; // one frame, so that the window has seen the new keyboard mapping
-    ASSERT_TRUE(run_until([&] { return ++frames > 1; }));
-    xdotool("type --delay 30 'aZ \xC3\xA9\xE2\x82\xAC'");
-    ASSERT_TRUE(run_until([&] { return typed.size() >= 5; })) << testing::PrintToString(typed);
+    ASSERT_TRUE(run_steps({{nullptr, [&] { return ++frames > 1; }}}).finished);
+    ASSERT_TRUE(keys_until("type --delay 30 'aZ \xC3\xA9\xE2\x82\xAC'", [&] {
+        return typed.size() >= 5;
+    })) << testing::PrintToString(typed);
     EXPECT_EQ(typed, (std::vector<uint32_t>{'a', 'Z', ' ', 0xE9, 0x20AC}));
     EXPECT_TRUE(log.has(RYX_KEY_A, RYX_RELEASE)); // the key hook still sees every key
 
     // NULL silences the character hook and leaves the key hook alone.
     ryx_char_hook(ryx, nullptr, nullptr);
     log.entries.clear();
-    xdotool("key b");
-    ASSERT_TRUE(run_until([&] { return log.has(RYX_KEY_B, RYX_RELEASE); }));
+    ASSERT_TRUE(keys_until("key b", [&] { return log.has(RYX_KEY_B, RYX_RELEASE); }));
     EXPECT_EQ(typed.size(), 5u);
     EXPECT_EQ(ryx_errno, RYX_OK);
 }

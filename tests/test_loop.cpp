@@ -4,6 +4,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "support/ryx_test_frame.h"
+#include "support/ryx_test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -129,14 +130,15 @@ void closing_hook(void* ryx)
     ryx_close_window(static_cast<ryx_t*>(ryx));
 }
 
-class Loop : public ::testing::Test
+class Loop : public RyxWindow
 {
   protected:
+    Loop() : RyxWindow(64, 48, "loop") {}
     void SetUp() override
     {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(64, 48, "loop", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+        RyxWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         main_program = ryx_ctx(ryx)->program;
         ryx_errno = RYX_OK;
         trace.clear();
@@ -150,8 +152,7 @@ class Loop : public ::testing::Test
     void TearDown() override
     {
         recording.reset();
-        if (ryx)
-            ryx_terminate(ryx);
+        RyxWindow::TearDown();
     }
     ryx_image_t* placed_image(uint32_t size)
     {
@@ -170,7 +171,6 @@ class Loop : public ::testing::Test
         ryx_test_swap<PFNGLBUFFERDATAPROC> data{glad_glBufferData, record_buffer_data};
         ryx_test_swap<PFNGLDRAWARRAYSPROC> draw{glad_glDrawArrays, record_draw};
     };
-    ryx_t* ryx = nullptr;
     std::unique_ptr<recorders> recording;
 };
 

@@ -3,7 +3,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Input.h"
 
-#include "support/ryx_test_window.h"
+#include "support/ryx_test_x11.h"
 
 #include <X11/extensions/Xfixes.h>
 
@@ -106,7 +106,7 @@ TEST_F(Mouse, HookGetsPressThenReleaseWithModifiersOfEveryButton)
                              return true;
                          }});
     }
-    const ryx_test_run_t run = ryx_test_run(ryx, steps);
+    const ryx_test_run_t run = run_steps(steps);
     EXPECT_TRUE(run.finished);
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].xdo);
@@ -137,7 +137,7 @@ TEST_F(Mouse, ScrollHookGetsWheelOffsetsXFirstAndNoClicks)
     for (size_t i = 0; i < std::size(cases); i++)
         steps.push_back(
             {[&, i] { ryx_test_xdo(cases[i].xdo); }, [&, i] { return scrolls.size() > i; }});
-    const ryx_test_run_t run = ryx_test_run(ryx, steps);
+    const ryx_test_run_t run = run_steps(steps);
     EXPECT_TRUE(run.finished);
     ASSERT_EQ(scrolls.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); i++) {
@@ -154,24 +154,23 @@ TEST_F(Mouse, IsMouseDownWhileButtonHeld)
     bool right_held = false;
     bool left_held = true;
     bool right_released = true;
-    const ryx_test_run_t run =
-        ryx_test_run(ryx, {
-                              {[] { ryx_test_xdo("mousedown 3"); },
-                               [&] {
-                                   if (clicks.empty())
-                                       return false;
-                                   right_held = ryx_is_mouse_down(ryx, RYX_MOUSE_BUTTON_RIGHT);
-                                   left_held = ryx_is_mouse_down(ryx, RYX_MOUSE_BUTTON_LEFT);
-                                   return true;
-                               }},
-                              {[] { ryx_test_xdo("mouseup 3"); },
-                               [&] {
-                                   if (clicks.size() < 2)
-                                       return false;
-                                   right_released = !ryx_is_mouse_down(ryx, RYX_MOUSE_BUTTON_RIGHT);
-                                   return true;
-                               }},
-                          });
+    const ryx_test_run_t run = run_steps({
+        {[] { ryx_test_xdo("mousedown 3"); },
+         [&] {
+             if (clicks.empty())
+                 return false;
+             right_held = ryx_is_mouse_down(ryx, RYX_MOUSE_BUTTON_RIGHT);
+             left_held = ryx_is_mouse_down(ryx, RYX_MOUSE_BUTTON_LEFT);
+             return true;
+         }},
+        {[] { ryx_test_xdo("mouseup 3"); },
+         [&] {
+             if (clicks.size() < 2)
+                 return false;
+             right_released = !ryx_is_mouse_down(ryx, RYX_MOUSE_BUTTON_RIGHT);
+             return true;
+         }},
+    });
     EXPECT_TRUE(run.finished);
     EXPECT_TRUE(right_held);
     EXPECT_FALSE(left_held);
@@ -184,12 +183,11 @@ TEST_F(Mouse, CursorHookGetsContentAreaPositions)
     ryx_set_window_pos(ryx, 100, 80);
     std::vector<Pos> moves;
     ryx_cursor_hook(ryx, record_pos, &moves);
-    const ryx_test_run_t run =
-        ryx_test_run(ryx, {{[&] {
-                                moves.clear();
-                                ryx_test_xdo("mousemove " + window_arg() + " 37 41");
-                            },
-                            [&] { return !moves.empty(); }}});
+    const ryx_test_run_t run = run_steps({{[&] {
+                                               moves.clear();
+                                               ryx_test_xdo("mousemove " + window_arg() + " 37 41");
+                                           },
+                                           [&] { return !moves.empty(); }}});
     EXPECT_TRUE(run.finished);
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.back(), (Pos{37, 41}));
@@ -201,17 +199,16 @@ TEST_F(Mouse, CursorHookKeepsFractionsInDisabledMode)
     // fractions: the only way an X pointer produces them.
     std::vector<Pos> moves;
     ryx_cursor_hook(ryx, record_pos, &moves);
-    const ryx_test_run_t run = ryx_test_run(
-        ryx, {
-                 {[&] { ryx_set_cursor_mode(ryx, RYX_CURSOR_DISABLED); }, [] { return true; }},
-                 {[&] {
-                      moves.clear();
-                      glfwSetCursorPos(window, 0.25, 0.5);
-                      // GLFW keeps the pointer at the window's centre (160, 120).
-                      ryx_test_xdo("mousemove " + window_arg() + " 163 124");
-                  },
-                  [&] { return !moves.empty(); }},
-             });
+    const ryx_test_run_t run = run_steps({
+        {[&] { ryx_set_cursor_mode(ryx, RYX_CURSOR_DISABLED); }, [] { return true; }},
+        {[&] {
+             moves.clear();
+             glfwSetCursorPos(window, 0.25, 0.5);
+             // GLFW keeps the pointer at the window's centre (160, 120).
+             ryx_test_xdo("mousemove " + window_arg() + " 163 124");
+         },
+         [&] { return !moves.empty(); }},
+    });
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(moves, (std::vector<Pos>{{3.25, 4.5}}));
 }

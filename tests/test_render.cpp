@@ -2,6 +2,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "support/ryx_test_frame.h"
+#include "support/ryx_test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,14 @@ void fill(ryx_image_t* image, uint32_t colour)
             ryx_put_pixel(image, x, y, colour);
 }
 
-class Render : public ::testing::Test
+class Render : public RyxWindow
 {
   protected:
-    void SetUp() override
-    {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(160, 120, "render", true);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-        ryx_errno = RYX_OK;
-    }
+    Render() : RyxWindow(160, 120, "render", true) {}
     void TearDown() override
     {
         ryx_set_setting(RYX_STRETCH, 0);
-        if (ryx)
-            ryx_terminate(ryx);
+        RyxWindow::TearDown();
     }
     ryx_image_t* image(uint32_t width, uint32_t height, uint32_t colour)
     {
@@ -44,7 +38,6 @@ class Render : public ::testing::Test
         fill(img, colour);
         return img;
     }
-    ryx_t* ryx = nullptr;
 };
 
 TEST_F(Render, ImageShowsPixelForPixelWithItsFirstRowOnTop)

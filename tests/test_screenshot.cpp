@@ -3,6 +3,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "support/ryx_test_frame.h"
+#include "support/ryx_test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +30,10 @@ uint32_t image_texel(const ryx_image_t* image, uint32_t x, uint32_t y)
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
-class Screenshot : public ::testing::Test
+class Screenshot : public RyxWindow
 {
   protected:
-    void SetUp() override
-    {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(160, 120, "screenshot", true);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-        ryx_errno = RYX_OK;
-    }
-    void TearDown() override
-    {
-        if (ryx)
-            ryx_terminate(ryx);
-    }
+    Screenshot() : RyxWindow(160, 120, "screenshot", true) {}
     // Corners in four colours (any flip or offset shows), an overlapping translucent image in
     // front of it, a hidden instance, and a line of text.
     void make_scene()
@@ -81,7 +71,6 @@ class Screenshot : public ::testing::Test
                                   << ", window " << want;
             }
     }
-    ryx_t* ryx = nullptr;
     ryx_image_t* corners = nullptr;
 };
 

@@ -1,19 +1,25 @@
+// The shortest road through the library: a hidden window, one image placed, one frame drawn.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_frame.h"
+#include "support/ryx_test_window.h"
 
 #include <gtest/gtest.h>
 
-TEST(Smoke, OpensHiddenWindowAndRunsOneFrame)
+class Smoke : public RyxWindow
 {
-    ryx_set_setting(RYX_HEADLESS, 1);
-    ryx_t* ryx = ryx_init(320, 240, "smoke", false);
-    ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+};
+
+TEST_F(Smoke, OpensHiddenWindowAndRunsOneFrame)
+{
     ryx_image_t* image = ryx_new_image(ryx, 16, 16);
     ASSERT_NE(image, nullptr);
     ryx_put_pixel(image, 0, 0, 0xFF0000FF);
     ASSERT_EQ(ryx_image_to_window(ryx, image, 0, 0), 0);
-    ryx_loop_hook(
-        ryx, [](void* p) { ryx_close_window(static_cast<ryx_t*>(p)); }, ryx);
-    ryx_loop(ryx);
-    ryx_terminate(ryx);
+    ryx_test_frame frame(ryx);
+    frame.run();
+    // The one opaque pixel shows; the transparent rest of the image leaves the clear grey.
+    EXPECT_EQ(frame.rgb(0, 0), 0xFF0000u);
+    EXPECT_EQ(frame.rgb(1, 0), 0x333333u);
+    EXPECT_EQ(ryx_errno, RYX_OK);
 }

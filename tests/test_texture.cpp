@@ -2,6 +2,7 @@
 // the three copies of a texture into images.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "support/ryx_test_window.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
@@ -142,28 +143,16 @@ TEST_F(PngFiles, SidesAtTheLimitLoad)
     }
 }
 
-class Textures : public ::testing::Test
+class Textures : public RyxWindow
 {
   protected:
-    void SetUp() override
-    {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(320, 240, "textures", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-        ryx_errno = RYX_OK;
-    }
-    void TearDown() override
-    {
-        if (ryx)
-            ryx_terminate(ryx);
-    }
+    Textures() : RyxWindow(320, 240, "textures") {}
     int32_t image_count() const { return ryx_lstsize(ryx_ctx(ryx)->image_list); }
     std::vector<uint8_t> bytes_of(const ryx_image_t* image) const
     {
         return {image->pixels, image->pixels + size_t{image->width} * image->height * 4};
     }
 
-    ryx_t* ryx = nullptr;
     // 3 x 2, every byte numbered.
     std::vector<uint8_t> pixels = numbered_pixels(3, 2);
     ryx_texture_t texture = {3, 2, 4, pixels.data()};

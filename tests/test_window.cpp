@@ -2,7 +2,7 @@
 // manager would: through Xlib, from the window's attributes and properties.
 #include "RYXQ7/RYXQ7.h"
 
-#include "support/ryx_test_window.h"
+#include "support/ryx_test_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -87,24 +87,24 @@ TEST_F(WindowControl, CloseHookRunsOnceOnDeleteWindowAndEndsTheLoop)
     int calls = 0;
     ryx_close_hook(ryx, count_close, &calls);
     const ryx_test_run_t run =
-        ryx_test_run(ryx, {{[&] {
-                                XEvent event{};
-                                event.xclient.type = ClientMessage;
-                                event.xclient.window = xid;
-                                event.xclient.message_type = protocols;
-                                event.xclient.format = 32;
-                                event.xclient.data.l[0] = static_cast<long>(delete_window);
-                                event.xclient.data.l[1] = CurrentTime;
-                                XSendEvent(wm, xid, False, NoEventMask, &event);
-                                XFlush(wm);
-                            },
-                            // Never done: only the close request may end this loop, in the very
-                            // poll that ran the hook.
-                            [&] {
-                                if (calls)
-                                    ADD_FAILURE() << "a frame ran after the close hook";
-                                return false;
-                            }}});
+        run_steps({{[&] {
+                        XEvent event{};
+                        event.xclient.type = ClientMessage;
+                        event.xclient.window = xid;
+                        event.xclient.message_type = protocols;
+                        event.xclient.format = 32;
+                        event.xclient.data.l[0] = static_cast<long>(delete_window);
+                        event.xclient.data.l[1] = CurrentTime;
+                        XSendEvent(wm, xid, False, NoEventMask, &event);
+                        XFlush(wm);
+                    },
+                    // Never done: only the close request may end this loop, in the very
+                    // poll that ran the hook.
+                    [&] {
+                        if (calls)
+                            ADD_FAILURE() << "a frame ran after the close hook";
+                        return false;
+                    }}});
     XCloseDisplay(wm);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(run.timed_out);
@@ -114,8 +114,7 @@ TEST_F(WindowControl, CloseWindowDoesNotRunTheCloseHook)
 {
     int calls = 0;
     ryx_close_hook(ryx, count_close, &calls);
-    const ryx_test_run_t run =
-        ryx_test_run(ryx, {{[&] { ryx_close_window(ryx); }, [] { return false; }}});
+    const ryx_test_run_t run = run_steps({{[&] { ryx_close_window(ryx); }, [] { return false; }}});
     EXPECT_EQ(run.frames, 1);
     EXPECT_EQ(calls, 0);
 }
@@ -143,20 +142,20 @@ TEST_F(WindowControl, ResizeHookGetsTheNewSizeAndNullSilencesIt)
         ryx_set_window_size(ryx, size.w, size.h);
     };
     // X delivers events in order: once the last size arrives, the silenced one has been handled.
-    const ryx_test_run_t run = ryx_test_run(ryx, {
-                                                     {[&] {
-                                                          resize(record_size, {400, 300});
-                                                      },
-                                                      [&] { return !sizes.empty(); }},
-                                                     {[&] {
-                                                          resize(nullptr, {500, 350});
-                                                      },
-                                                      [] { return true; }},
-                                                     {[&] {
-                                                          resize(record_size, {450, 320});
-                                                      },
-                                                      [&] { return sizes.size() > 1; }},
-                                                 });
+    const ryx_test_run_t run = run_steps({
+        {[&] {
+             resize(record_size, {400, 300});
+         },
+         [&] { return !sizes.empty(); }},
+        {[&] {
+             resize(nullptr, {500, 350});
+         },
+         [] { return true; }},
+        {[&] {
+             resize(record_size, {450, 320});
+         },
+         [&] { return sizes.size() > 1; }},
+    });
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(sizes, (std::vector<Size>{{400, 300}, {450, 320}}));
 }
@@ -326,8 +325,7 @@ TEST_F(WindowControl, FullscreenOnAndOffRestoresTheWindowedPlaceAndKeepsTheSwapI
         EXPECT_TRUE(ryx_set_fullscreen(ryx, false));
     };
     auto is_back = [&] { return ryx->width == 320 && ryx->height == 240; };
-    const ryx_test_run_t run =
-        ryx_test_run(ryx, {{go_full, is_full}, {check_and_go_back, is_back}});
+    const ryx_test_run_t run = run_steps({{go_full, is_full}, {check_and_go_back, is_back}});
     ASSERT_TRUE(run.finished);
     const x_place_t back = x_place(display, xid);
     EXPECT_EQ(back.x, 70);

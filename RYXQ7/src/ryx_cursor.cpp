@@ -44,7 +44,7 @@ ryx_cursor_t* ryx_create_std_cursor(cursor_shape_t ctype)
     return ryx_checked_cursor(glfwCreateStandardCursor(ctype));
 }
 
-ryx_cursor_t* ryx_create_cursor(ryx_texture_t* texture)
+ryx_cursor_t* ryx_create_cursor(const ryx_texture_t* texture)
 {
 #ifdef __EMSCRIPTEN__
     return ryx_web_checked_cursor(ryx_web_image_cursor(

@@ -16,7 +16,7 @@ void ryx_delete_texture(ryx_texture_t* texture)
     ryx_freen(2, texture->pixels, texture);
 }
 
-ryx_image_t* ryx_texture_to_image(ryx_t* ryx, ryx_texture_t* texture)
+ryx_image_t* ryx_texture_to_image(ryx_t* ryx, const ryx_texture_t* texture)
 {
     ryx_image_t* image = ryx_new_image(ryx, texture->width, texture->height);
     if (!image) {
@@ -30,8 +30,8 @@ ryx_image_t* ryx_texture_to_image(ryx_t* ryx, ryx_texture_t* texture)
     return image;
 }
 
-ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, ryx_texture_t* texture, uint32_t xy[2],
-                                       uint32_t wh[2])
+ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, const ryx_texture_t* texture,
+                                       const uint32_t xy[2], const uint32_t wh[2])
 {
     const uint32_t x = xy[0], y = xy[1], w = wh[0], h = wh[1];
     if (w > texture->width || h > texture->height) {
@@ -58,7 +58,7 @@ ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, ryx_texture_t* texture, uint3
     return image;
 }
 
-bool ryx_draw_texture(ryx_image_t* image, ryx_texture_t* texture, uint32_t x, uint32_t y)
+bool ryx_draw_texture(ryx_image_t* image, const ryx_texture_t* texture, uint32_t x, uint32_t y)
 {
     if (texture->width > image->width || texture->height > image->height)
         return ryx_error(RYX_EDIM);

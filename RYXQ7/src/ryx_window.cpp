@@ -69,7 +69,7 @@ void ryx_resize_hook(ryx_t* ryx, ryx_resize_func func, void* param)
     glfwSetWindowSizeCallback(ryx_glfw_window(ryx), ryx_resize_callback);
 }
 
-void ryx_set_icon(ryx_t* ryx, ryx_texture_t* image)
+void ryx_set_icon(ryx_t* ryx, const ryx_texture_t* image)
 {
     // GLFW copies the pixels before returning, so the texture may go right after.
     const GLFWimage icon = {static_cast<int>(image->width), static_cast<int>(image->height),

@@ -1,7 +1,10 @@
-/* Opens a hidden window, runs one frame and ends: what every consumer build must manage. */
+/* Opens a hidden window, runs one frame and ends: what every consumer build must manage. Where
+ * the build knows the version the package claims (the CMake package's version file, the
+ * pkg-config file), it must be the header's. */
 #include <RYXQ7/RYXQ7.h>
 
 #include <stdio.h>
+#include <string.h>
 
 static void close_now(void* param)
 {
@@ -10,6 +13,15 @@ static void close_now(void* param)
 
 int main(void)
 {
+#ifdef RYXQ7_EXPECTED_VERSION
+    char version[40];
+    snprintf(version, sizeof(version), "%d.%d.%d", RYXQ7_VERSION_MAJOR, RYXQ7_VERSION_MINOR,
+             RYXQ7_VERSION_PATCH);
+    if (strcmp(version, RYXQ7_EXPECTED_VERSION) != 0) {
+        fprintf(stderr, "the header says %s, the package %s\n", version, RYXQ7_EXPECTED_VERSION);
+        return 1;
+    }
+#endif
     ryx_set_setting(RYX_HEADLESS, 1);
     ryx_t* ryx = ryx_init(64, 64, "consumer", false);
     if (!ryx) {

@@ -1,15 +1,17 @@
-// ryx_test_frame.h - runs frames of ryx_loop and keeps the picture they drew, read back from the
-// back buffer before the swap; plus a guard that swaps one of the loader's GL pointers for a scope.
+// ryx_test_frame.h - runs frames of ryx_loop and keeps the picture they drew, read back with
+// glReadPixels from the back buffer before the swap: no X calls, so it works wherever GL does.
 //
 //     ryx_test_frame frame(ryx);   // after the test's own loop hooks are registered
 //     frame.run();                 // one frame; run(3) for three
 //     EXPECT_EQ(frame.rgb(10, 20), 0xFF0000u);
+//     frame.programs();            // the program in use at each draw of the last frame
 //
-// Copy freely; it needs only the public header, glad and GLFW.
+// It needs only the public header, glad and GLFW.
 #ifndef RYX_TEST_FRAME_H
 #define RYX_TEST_FRAME_H
 
 #include "RYXQ7/RYXQ7.h"
+#include "ryx_test_gl.h"
 
 #include <glad/glad.h>
 #define GLFW_INCLUDE_NONE
@@ -17,21 +19,6 @@
 
 #include <cstdint>
 #include <vector>
-
-// Puts replacement in *slot until the end of the scope, whatever way the scope is left.
-template <typename T> class ryx_test_swap
-{
-  public:
-    ryx_test_swap(T& slot, T replacement) : slot_(slot), saved_(slot) { slot_ = replacement; }
-    ~ryx_test_swap() { slot_ = saved_; }
-    ryx_test_swap(const ryx_test_swap&) = delete;
-    ryx_test_swap& operator=(const ryx_test_swap&) = delete;
-    T original() const { return saved_; }
-
-  private:
-    T& slot_;
-    T saved_;
-};
 
 class ryx_test_frame
 {
@@ -72,6 +59,10 @@ class ryx_test_frame
     uint32_t rgb(int x, int y) const { return rgba(x, y) >> 8; }
     int width() const { return width_; }
     int height() const { return height_; }
+    // The whole picture as glReadPixels gives it: RGBA rows, bottom row first.
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // The program in use at each draw call of the last frame, in order.
+    const std::vector<GLint>& programs() const { return programs_; }
 
   private:
     static void count_down(void* param)
@@ -96,11 +87,15 @@ class ryx_test_frame
     static void APIENTRY draw_and_read(GLenum mode, GLint first, GLsizei count)
     {
         real_draw()(mode, first, count);
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        active()->programs_.push_back(program);
         active()->read();
     }
     static void APIENTRY clear_and_read(GLbitfield mask)
     {
         real_clear()(mask);
+        active()->programs_.clear();
         active()->read();
     }
     static ryx_test_frame*& active()
@@ -125,6 +120,7 @@ class ryx_test_frame
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;
+    std::vector<GLint> programs_;
 };
 
 #endif // RYX_TEST_FRAME_H

@@ -23,6 +23,12 @@
 
 #include "RYXQ7_Input.h"
 
+/* The library's version, for #if tests. CMake's project() holds the number; configuring fails
+ * when these three disagree with it. */
+#define RYXQ7_VERSION_MAJOR 0
+#define RYXQ7_VERSION_MINOR 1
+#define RYXQ7_VERSION_PATCH 0
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -329,7 +335,7 @@ void ryx_resize_hook(ryx_t* ryx, ryx_resize_func func, void* param);
 
 /* Sets the window icon from a 4-byte-per-pixel texture, copied at once: the texture may be
  * deleted right after. */
-void ryx_set_icon(ryx_t* ryx, ryx_texture_t* image);
+void ryx_set_icon(ryx_t* ryx, const ryx_texture_t* image);
 
 /* Moves the top-left corner of the window's content area to (x, y) in screen coordinates. */
 void ryx_set_window_pos(ryx_t* ryx, int32_t x, int32_t y);
@@ -431,7 +437,7 @@ ryx_cursor_t* ryx_create_std_cursor(cursor_shape_t ctype);
  * Returns the cursor, or NULL.   Errors: RYX_ENOMEM  GLFW made no cursor.
  * Ownership: the library's; valid until ryx_terminate.
  */
-ryx_cursor_t* ryx_create_cursor(ryx_texture_t* texture);
+ryx_cursor_t* ryx_create_cursor(const ryx_texture_t* texture);
 
 /* Shows cursor over the window; NULL gives back the default arrow. */
 void ryx_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor);
@@ -480,7 +486,7 @@ bool ryx_save_png(const ryx_texture_t* texture, const char* path);
  * Errors:    RYX_ENOMEM   the image could not be made (also for a side above 32767).
  * Ownership: the library's, as for ryx_new_image.
  */
-ryx_image_t* ryx_texture_to_image(ryx_t* ryx, ryx_texture_t* texture);
+ryx_image_t* ryx_texture_to_image(ryx_t* ryx, const ryx_texture_t* texture);
 
 /*
  * A new image holding the area of the texture at xy = {x, y} of size wh = {width, height}.
@@ -490,8 +496,8 @@ ryx_image_t* ryx_texture_to_image(ryx_t* ryx, ryx_texture_t* texture);
  *            RYX_ENOMEM   the image could not be made (also for a width or height of 0).
  * Ownership: the library's, as for ryx_new_image.
  */
-ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, ryx_texture_t* texture, uint32_t xy[2],
-                                       uint32_t wh[2]);
+ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, const ryx_texture_t* texture,
+                                       const uint32_t xy[2], const uint32_t wh[2]);
 
 /*
  * Copies the texture's bytes into the image with its top-left corner at (x, y); alpha is copied,
@@ -501,7 +507,7 @@ ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, ryx_texture_t* texture, uint3
  * Errors:    RYX_EDIM     the texture is larger than the image.
  *            RYX_EPOS     the position lies beyond the image, or the texture reaches past its edge.
  */
-bool ryx_draw_texture(ryx_image_t* image, ryx_texture_t* texture, uint32_t x, uint32_t y);
+bool ryx_draw_texture(ryx_image_t* image, const ryx_texture_t* texture, uint32_t x, uint32_t y);
 
 /*
  * Blends the texture into the image with its top-left corner at (x, y): source-over blending of
