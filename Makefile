@@ -23,9 +23,13 @@ MAKEFLAGS += --no-print-directory
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 
 # Leaks inside the system's GL, X and GLFW libraries are not ours to fix; ours still fail the run.
+# llvmpipe rasterises on the calling thread and Mesa keeps no shader-cache thread: LeakSanitizer
+# stops every thread at exit to scan it, and a driver thread winding down meanwhile has crashed
+# its tracer ("Tracer caught signal 11") after a test that had passed.
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/share/lsan.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true
 
 .PHONY: all bootstrap build run test test-fast test-asan bench fuzz install clean \
 	web serve-web test-web bench-web
