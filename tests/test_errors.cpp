@@ -87,6 +87,7 @@ TEST(Settings, SetSettingStoresInRangeAndIgnoresTheRest)
         ryx_set_setting(static_cast<ryx_settings_t>(i), saved[i]);
 }
 
+#ifndef _WIN32
 namespace
 {
 std::string ryx_test_chained_reason;
@@ -96,10 +97,13 @@ void ryx_test_chained(int code, const char* description)
     ryx_test_chained_reason = description;
 }
 } // namespace
+#endif
 
 TEST(InitError, GivesGlfwsReasonAndStillReachesTheCallersCallback)
 {
     EXPECT_STREQ(ryx_init_error(), "");
+#ifndef _WIN32
+    // Only X needs a display named in the environment.
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";
     unsetenv("DISPLAY");
@@ -116,6 +120,7 @@ TEST(InitError, GivesGlfwsReasonAndStillReachesTheCallersCallback)
     // A refusal that GLFW never saw leaves no reason of an earlier failure behind.
     if (!display)
         return;
+#endif
     EXPECT_EQ(ryx_init(0, 64, "no size", false), nullptr);
     EXPECT_EQ(ryx_errno, RYX_EWINDOW);
     EXPECT_STREQ(ryx_init_error(), "");

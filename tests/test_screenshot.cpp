@@ -3,11 +3,10 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "support/ryx_test_frame.h"
+#include "support/ryx_test_posix.h"
 #include "support/ryx_test_window.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
