@@ -88,9 +88,8 @@ class FastPaths : public RyxWindow
     {
         ryx_image_t* img = ryx_new_image(ryx, w, h);
         EXPECT_NE(img, nullptr);
-        for (uint32_t y = 0; y < h; y++)
-            for (uint32_t x = 0; x < w; x++)
-                ryx_put_pixel(img, x, y, colour);
+        if (img)
+            ryx_test_fill(img, colour);
         return img;
     }
 

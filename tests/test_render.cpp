@@ -15,13 +15,6 @@ constexpr uint32_t grey = 0x333333;  // the clear colour, 0.2 of 255 on each cha
 constexpr uint32_t red = 0xFF0000FF; // colours as put in images, 0xRRGGBBAA
 constexpr uint32_t blue = 0x0000FFFF;
 
-void fill(ryx_image_t* image, uint32_t colour)
-{
-    for (uint32_t y = 0; y < image->height; y++)
-        for (uint32_t x = 0; x < image->width; x++)
-            ryx_put_pixel(image, x, y, colour);
-}
-
 class Render : public RyxWindow
 {
   protected:
@@ -35,7 +28,7 @@ class Render : public RyxWindow
     {
         ryx_image_t* img = ryx_new_image(ryx, width, height);
         EXPECT_NE(img, nullptr);
-        fill(img, colour);
+        ryx_test_fill(img, colour);
         return img;
     }
 };
@@ -128,7 +121,7 @@ TEST_F(Render, DisabledInstancesAndImagesAreSkippedUntilEnabledAgain)
     EXPECT_EQ(frame.rgb(30, 10), grey);
 
     // Pixels written while the image was hidden show in the frame that draws it again.
-    fill(hidden, 0x00FF00FF);
+    ryx_test_fill(hidden, 0x00FF00FF);
     hidden->enabled = true;
     shown->instances[1].enabled = true;
     frame.run();
@@ -186,7 +179,7 @@ TEST(RenderStretch, ResizedWindowScalesTheDrawingOnlyWithStretch)
         ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
         ryx_image_t* img = ryx_new_image(ryx, 10, 10);
         ASSERT_NE(img, nullptr);
-        fill(img, red);
+        ryx_test_fill(img, red);
         ASSERT_EQ(ryx_image_to_window(ryx, img, 100, 75), 0);
         ryx_set_window_size(ryx, 400, 300);
         ryx_test_frame frame(ryx);

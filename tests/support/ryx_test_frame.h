@@ -123,4 +123,12 @@ class ryx_test_frame
     std::vector<GLint> programs_;
 };
 
+// Every pixel of image set to colour (0xRRGGBBAA): the scenes the read-backs are compared with.
+inline void ryx_test_fill(ryx_image_t* image, uint32_t colour)
+{
+    for (uint32_t y = 0; y < image->height; y++)
+        for (uint32_t x = 0; x < image->width; x++)
+            ryx_put_pixel(image, x, y, colour);
+}
+
 #endif // RYX_TEST_FRAME_H
