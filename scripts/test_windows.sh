@@ -35,12 +35,7 @@ start_wine
 # link time. Linked statically, the C runtime's own allocations go through the same wrapper, so
 # the count describes the runtime, not the game: it runs on Linux only (as do the library's
 # allocation tests, which the Windows build leaves out for their Linux-only headers).
-# Under Wine without a window manager, opening a visible window without decorations waits for
-# ever in one of the window-settings cases: it runs on Linux only until that is understood.
-# FastPaths: its batches of several textures read back only the clear colour under Wine, while
-# the same scenes drawn by the Scene and Render tests read back right; until that is understood
-# it runs on Linux only.
-skip='^(DunvikAlloc\.|Init\.SettingsAndResizeShapeTheWindow$|FastPaths)'
+skip='^DunvikAlloc\.'
 # Driven from the X side with xdotool, after a fresh Wine server: at the end of a long run, the
 # server has refused new windows ("Failed to create helper window").
 driven='^(dunvik\.|Examples\.input\.MouseUnderWine$)'

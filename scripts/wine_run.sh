@@ -22,6 +22,11 @@ if [ ! -f "$WINEPREFIX/.ryxq7-ready" ]; then
         flock 9
         if [ ! -f "$WINEPREFIX/.ryxq7-ready" ]; then
             wineboot --init >/dev/null 2>&1 </dev/null || { echo "wine_run: wineboot failed in $WINEPREFIX" >&2; exit 1; }
+            # A program that crashes starts Wine's debugger, whose crash dialog would wait for a
+            # click until the test's time-out: without it, the debugger prints the backtrace to
+            # the program's stderr and ends the program at once.
+            wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+                >/dev/null 2>&1 </dev/null || { echo "wine_run: cannot switch off the crash dialog in $WINEPREFIX" >&2; exit 1; }
             touch "$WINEPREFIX/.ryxq7-ready"
         fi
     ) 9>"$WINEPREFIX.lock"

@@ -24,20 +24,31 @@ constexpr int window_w = 64;
 constexpr int window_h = 48;
 
 // What a frame's draws saw: the program in use at each, and the window read back after the last.
+// The picture keeps its own size: Windows widens a window narrower than its title bar needs.
 struct draw_log {
     std::vector<GLint> programs;
     std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
 };
 
 draw_log run_frame(ryx_test_frame& frame)
 {
     frame.run();
-    return draw_log{frame.programs(), frame.pixels()};
+    return draw_log{frame.programs(), frame.pixels(), frame.width(), frame.height()};
 }
 
 struct rgba {
     int r, g, b, a;
 };
+
+rgba at(const draw_log& log, int x, int y)
+{
+    if (x >= log.width || y >= log.height)
+        return rgba{-1, -1, -1, -1};
+    const uint8_t* p = &log.pixels[4 * (static_cast<size_t>(log.height - 1 - y) * log.width + x)];
+    return rgba{p[0], p[1], p[2], p[3]};
+}
 
 class FastPaths : public RyxWindow
 {
@@ -76,12 +87,6 @@ class FastPaths : public RyxWindow
         EXPECT_FALSE(fast.programs.empty()) << "nothing was drawn";
         EXPECT_TRUE(fast.pixels == general.pixels) << "the fast path changed pixels";
         return fast;
-    }
-
-    static rgba at(const draw_log& log, int x, int y)
-    {
-        const uint8_t* p = &log.pixels[4 * (static_cast<size_t>(window_h - 1 - y) * window_w + x)];
-        return rgba{p[0], p[1], p[2], p[3]};
     }
 
     ryx_image_t* image(uint32_t w, uint32_t h, uint32_t colour)
@@ -299,8 +304,8 @@ TEST(FastPathsReplacedShader, OtherFragmentTextDrawsEveryBatch)
     }
     ryx_terminate(ryx);
     ASSERT_EQ(log.programs.size(), 1u);
-    const uint8_t* p = &log.pixels[4 * (static_cast<size_t>(window_h - 1 - 2) * window_w + 2)];
-    EXPECT_EQ(p[0], 0);
-    EXPECT_EQ(p[1], 255);
-    EXPECT_EQ(p[2], 0);
+    const rgba c = at(log, 2, 2);
+    EXPECT_EQ(c.r, 0);
+    EXPECT_EQ(c.g, 255);
+    EXPECT_EQ(c.b, 0);
 }
