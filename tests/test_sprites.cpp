@@ -91,8 +91,7 @@ class Sprites : public RyxWindow
         if (p.sw)
             EXPECT_TRUE(ryx_set_instance_source(img, index, p.sx, p.sy, p.sw, p.sh));
         else
-            EXPECT_TRUE(
-                ryx_set_instance_source(img, index, 0, 0, img->width, img->height));
+            EXPECT_TRUE(ryx_set_instance_source(img, index, 0, 0, img->width, img->height));
         EXPECT_TRUE(ryx_set_instance_scale(img, index, p.scale_x, p.scale_y));
         EXPECT_TRUE(ryx_set_instance_mirror(img, index, p.mirror_x, p.mirror_y));
         EXPECT_TRUE(ryx_set_instance_rotation(img, index, p.degrees, p.pivot_x, p.pivot_y));
@@ -209,7 +208,7 @@ TEST_F(Sprites, FramesOfOneSheetShareOneDrawCallOnOneSampler)
 std::vector<ryx_vertex_t> plain_quad(float left, float top, float w, float h, float z)
 {
     const float r = left + w, b = top + h;
-    return {{left, top, z, 0, 0, 0}, {r, b, z, 1, 1, 0}, {r, top, z, 1, 0, 0},
+    return {{left, top, z, 0, 0, 0}, {r, b, z, 1, 1, 0},    {r, top, z, 1, 0, 0},
             {left, top, z, 0, 0, 0}, {left, b, z, 0, 1, 0}, {r, b, z, 1, 1, 0}};
 }
 
@@ -218,8 +217,8 @@ void expect_vertices(const ryx_vertex_t* got, const std::vector<ryx_vertex_t>& w
     for (size_t i = 0; i < want.size(); i++) {
         // Bit for bit: -0 against 0 or a last-place difference would fail here.
         EXPECT_EQ(std::memcmp(&got[i], &want[i], offsetof(ryx_vertex_t, tex)), 0)
-            << "vertex " << i << ": " << got[i].x << "," << got[i].y << " uv " << got[i].u
-            << "," << got[i].v;
+            << "vertex " << i << ": " << got[i].x << "," << got[i].y << " uv " << got[i].u << ","
+            << got[i].v;
         EXPECT_EQ(got[i].tex, want[i].tex) << "vertex " << i;
     }
 }
@@ -235,7 +234,8 @@ TEST_F(Sprites, DefaultPropertiesGiveThePlainQuadBitForBit)
     apply(used, 0, {1, 0, 2, 2, 2, 3, true, true, 33, 1, 1});
     apply(used, 1, {1, 0, 2, 2, 2, 3, true, true, 33, 1, 1});
     apply(used, 1, {0, 0, 0, 0, 1, 1, false, false, -720, 1.5f, 1});
-    for (ryx_instance_t* instance : {&plain->instances[0], &used->instances[1], &used->instances[2]})
+    for (ryx_instance_t* instance :
+         {&plain->instances[0], &used->instances[1], &used->instances[2]})
         instance->z = 7;
 
     const struct {
@@ -300,10 +300,9 @@ TEST_F(Sprites, RefusedCallsSetTheirErrorAndChangeNothing)
         {"source, index = count", [&] { return ryx_set_instance_source(img, 1, 0, 0, 1, 1); },
          RYX_EIMAGE},
         {"source, width 0", [&] { return ryx_set_instance_source(img, 0, 0, 0, 0, 1); }, RYX_EDIM},
-        {"source, height 0", [&] { return ryx_set_instance_source(img, 0, 0, 0, 1, 0); },
-         RYX_EDIM},
-        {"source, wider than the image", [&] { return ryx_set_instance_source(img, 0, 0, 0, 5, 1); },
-         RYX_EDIM},
+        {"source, height 0", [&] { return ryx_set_instance_source(img, 0, 0, 0, 1, 0); }, RYX_EDIM},
+        {"source, wider than the image",
+         [&] { return ryx_set_instance_source(img, 0, 0, 0, 5, 1); }, RYX_EDIM},
         {"source, taller than the image",
          [&] { return ryx_set_instance_source(img, 0, 0, 0, 1, 5); }, RYX_EDIM},
         {"source, width UINT32_MAX", [&] { return ryx_set_instance_source(img, 0, 1, 0, big, 1); },

@@ -6,8 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
-static constexpr ryx_sprite_t ryx_sprite_default = {0, 0, 0, 0, 1.0f, 1.0f, 0.0f, 0.0f,
-                                                     1.0f, 0.0f, 0};
+static constexpr ryx_sprite_t ryx_sprite_default = {
+    0,    0,    0, 0, // no rectangle: the whole image, whatever its size
+    1.0f, 1.0f,       // scale
+    0.0f, 0.0f,       // pivot
+    1.0f, 0.0f,       // no turn
+    0,
+};
 
 // The entry of instance index, the table made or grown first when index lies beyond it. Grown
 // to the instance array's capacity, so that calls on the instances made so far, and the next
