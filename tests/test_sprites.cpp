@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -25,11 +27,37 @@ uint32_t sheet_colour(uint32_t x, uint32_t y)
     return (16 + 12 * x) << 24 | (16 + 24 * y) << 16 | 0xC000u | 0xFFu;
 }
 
+// What an instance shows; each setter returns a changed copy, so a case reads as a chain.
 struct props {
     uint32_t sx = 0, sy = 0, sw = 0, sh = 0; // sw == 0: the whole image
     float scale_x = 1, scale_y = 1;
     bool mirror_x = false, mirror_y = false;
     float degrees = 0, pivot_x = 0, pivot_y = 0;
+
+    props region(uint32_t x, uint32_t y, uint32_t w, uint32_t h) const
+    {
+        props p = *this;
+        p.sx = x, p.sy = y, p.sw = w, p.sh = h;
+        return p;
+    }
+    props scale(float x, float y) const
+    {
+        props p = *this;
+        p.scale_x = x, p.scale_y = y;
+        return p;
+    }
+    props mirror(bool x, bool y) const
+    {
+        props p = *this;
+        p.mirror_x = x, p.mirror_y = y;
+        return p;
+    }
+    props turn(float deg, float px = 0, float py = 0) const
+    {
+        props p = *this;
+        p.degrees = deg, p.pivot_x = px, p.pivot_y = py;
+        return p;
+    }
 };
 
 struct placed {
@@ -138,24 +166,23 @@ TEST_F(Sprites, EachPropertyDrawsWhatTheSourcePixelsSay)
         bool exact; // no pixel centre falls near a source pixel's edge
     } cases[] = {
         {"whole image", {}, true},
-        {"2 x 2 region at (1, 1)", {1, 1, 2, 2}, true},
-        {"scale 3", {0, 0, 0, 0, 3, 3}, true},
-        {"scale 2 x 3 of a region", {1, 0, 3, 2, 2, 3}, true},
-        {"mirrored left to right", {0, 0, 0, 0, 1, 1, true, false}, true},
-        {"mirrored top to bottom", {0, 0, 0, 0, 1, 1, false, true}, true},
-        {"mirrored both ways", {0, 0, 0, 0, 1, 1, true, true}, true},
-        {"90 about the top-left", {0, 0, 0, 0, 1, 1, false, false, 90}, true},
-        {"180 about the top-left", {0, 0, 0, 0, 1, 1, false, false, 180}, true},
-        {"270 about the top-left", {0, 0, 0, 0, 1, 1, false, false, 270}, true},
-        {"90 about the centre", {0, 0, 0, 0, 1, 1, false, false, 90, 2, 2}, true},
-        {"180 about the centre", {0, 0, 0, 0, 1, 1, false, false, 180, 2, 2}, true},
-        {"270 about the centre", {0, 0, 0, 0, 1, 1, false, false, 270, 2, 2}, true},
-        {"-90 is 270", {0, 0, 0, 0, 1, 1, false, false, -90, 2, 2}, true},
-        {"450 is 90", {0, 0, 0, 0, 1, 1, false, false, 450, 2, 2}, true},
+        {"2 x 2 region at (1, 1)", props().region(1, 1, 2, 2), true},
+        {"scale 3", props().scale(3, 3), true},
+        {"scale 2 x 3 of a region", props().region(1, 0, 3, 2).scale(2, 3), true},
+        {"mirrored left to right", props().mirror(true, false), true},
+        {"mirrored top to bottom", props().mirror(false, true), true},
+        {"mirrored both ways", props().mirror(true, true), true},
+        {"90 about the top-left", props().turn(90), true},
+        {"180 about the top-left", props().turn(180), true},
+        {"270 about the top-left", props().turn(270), true},
+        {"90 about the centre", props().turn(90, 2, 2), true},
+        {"180 about the centre", props().turn(180, 2, 2), true},
+        {"270 about the centre", props().turn(270, 2, 2), true},
+        {"-90 is 270", props().turn(-90, 2, 2), true},
+        {"450 is 90", props().turn(450, 2, 2), true},
         {"region, scaled, mirrored, turned about its centre",
-         {1, 0, 3, 2, 2, 2, true, false, 90, 3, 2},
-         true},
-        {"30 about the centre, scale 4", {0, 0, 0, 0, 4, 4, false, false, 30, 8, 8}, false},
+         props().region(1, 0, 3, 2).scale(2, 2).mirror(true, false).turn(90, 3, 2), true},
+        {"30 about the centre, scale 4", props().scale(4, 4).turn(30, 8, 8), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +203,7 @@ TEST_F(Sprites, RectangleChangedBetweenFramesAnimatesInPlace)
     ryx_test_frame frame(ryx);
     for (uint32_t step = 0; step < 4; step++) {
         SCOPED_TRACE(step);
-        const props p{4 * (step % 2), 0, 4, 4};
+        const props p = props().region(4 * (step % 2), 0, 4, 4);
         ASSERT_TRUE(ryx_set_instance_source(img, 0, p.sx, p.sy, p.sw, p.sh));
         frame.run();
         expect_picture(frame, {{img, 10, 10, p}});
@@ -188,9 +215,11 @@ TEST_F(Sprites, FramesOfOneSheetShareOneDrawCallOnOneSampler)
     ryx_image_t* img = sheet(16, 4); // four 4 x 4 frames
     std::vector<placed> scene;
     for (int32_t i = 0; i < 4; i++) {
-        props p{4 * static_cast<uint32_t>(i), 0, 4, 4};
-        p.mirror_x = i % 2 == 1;
-        p.scale_x = p.scale_y = 1 + static_cast<float>(i);
+        const float scale = 1 + static_cast<float>(i);
+        const props p = props()
+                            .region(4 * static_cast<uint32_t>(i), 0, 4, 4)
+                            .scale(scale, scale)
+                            .mirror(i % 2 == 1, false);
         const int32_t x = 2 + 15 * i, y = 4;
         ASSERT_EQ(ryx_image_to_window(ryx, img, x, y), i);
         apply(img, i, p);
@@ -231,9 +260,11 @@ TEST_F(Sprites, DefaultPropertiesGiveThePlainQuadBitForBit)
     for (int i = 0; i < 3; i++)
         ASSERT_EQ(ryx_image_to_window(ryx, used, 5, -3), i);
     // Instance 0 uses everything; 1 had everything set back to its default; 2 was never set.
-    apply(used, 0, {1, 0, 2, 2, 2, 3, true, true, 33, 1, 1});
-    apply(used, 1, {1, 0, 2, 2, 2, 3, true, true, 33, 1, 1});
-    apply(used, 1, {0, 0, 0, 0, 1, 1, false, false, -720, 1.5f, 1});
+    const props everything =
+        props().region(1, 0, 2, 2).scale(2, 3).mirror(true, true).turn(33, 1, 1);
+    apply(used, 0, everything);
+    apply(used, 1, everything);
+    apply(used, 1, props().turn(-720, 1.5f, 1)); // a whole number of turns is none
     for (ryx_instance_t* instance :
          {&plain->instances[0], &used->instances[1], &used->instances[2]})
         instance->z = 7;
