@@ -17,12 +17,18 @@ static constexpr ryx_sprite_t ryx_sprite_default = {
 // The entry of instance index, the table made or grown first when index lies beyond it. Grown
 // to the instance array's capacity, so that calls on the instances made so far, and the next
 // ones up to that capacity, allocate nothing: an animation sets its rectangle every frame.
+// Called once the arguments have passed their checks, so a refused call leaves the table as it
+// was.
 static ryx_sprite_t* ryx_sprite_entry(ryx_image_t* image, int32_t index)
 {
+    if (index < 0 || index >= image->count) {
+        ryx_error(RYX_EIMAGE);
+        return nullptr;
+    }
     ryx_image_context_t* image_ctx = ryx_img_ctx(image);
     const auto at = static_cast<size_t>(index);
     if (at >= image_ctx->sprite_count) {
-        const size_t count = image_ctx->capacity; // above index: count <= capacity
+        const size_t count = image_ctx->capacity; // above every index the image has
         auto* grown = static_cast<ryx_sprite_t*>(
             std::realloc(image_ctx->sprites, count * sizeof(ryx_sprite_t)));
         if (!grown) {
@@ -42,12 +48,6 @@ static void ryx_set_flag(ryx_sprite_t* sprite, uint8_t flag, bool on)
     sprite->flags = static_cast<uint8_t>(on ? sprite->flags | flag : sprite->flags & ~flag);
 }
 
-// Checked before anything else, so that every refused call leaves the table as it was.
-static bool ryx_is_instance(const ryx_image_t* image, int32_t index)
-{
-    return index >= 0 && index < image->count;
-}
-
 const ryx_sprite_t* ryx_sprite_of(const ryx_image_t* img, const ryx_instance_t* instance)
 {
     const ryx_image_context_t* image_ctx = ryx_img_ctx(img);
@@ -65,8 +65,6 @@ bool ryx_set_instance_source(ryx_image_t* image, int32_t index, uint32_t x, uint
 {
     // Refused rather than clipped, as the texture copies refuse: a clipped rectangle would
     // quietly draw a smaller quad than the caller laid out.
-    if (!ryx_is_instance(image, index))
-        return ryx_error(RYX_EIMAGE);
     if (width == 0 || height == 0 || width > image->width || height > image->height)
         return ryx_error(RYX_EDIM);
     if (ryx_past_edge(x, width, image->width) || ryx_past_edge(y, height, image->height))
@@ -84,8 +82,6 @@ bool ryx_set_instance_source(ryx_image_t* image, int32_t index, uint32_t x, uint
 
 bool ryx_set_instance_scale(ryx_image_t* image, int32_t index, float scale_x, float scale_y)
 {
-    if (!ryx_is_instance(image, index))
-        return ryx_error(RYX_EIMAGE);
     // Written so that NaN fails too.
     if (!(scale_x > 0.0f && scale_y > 0.0f && std::isfinite(scale_x) && std::isfinite(scale_y)))
         return ryx_error(RYX_EDIM);
@@ -100,8 +96,6 @@ bool ryx_set_instance_scale(ryx_image_t* image, int32_t index, float scale_x, fl
 
 bool ryx_set_instance_mirror(ryx_image_t* image, int32_t index, bool horizontal, bool vertical)
 {
-    if (!ryx_is_instance(image, index))
-        return ryx_error(RYX_EIMAGE);
     ryx_sprite_t* sprite = ryx_sprite_entry(image, index);
     if (!sprite)
         return false;
@@ -113,8 +107,6 @@ bool ryx_set_instance_mirror(ryx_image_t* image, int32_t index, bool horizontal,
 bool ryx_set_instance_rotation(ryx_image_t* image, int32_t index, float degrees, float pivot_x,
                                float pivot_y)
 {
-    if (!ryx_is_instance(image, index))
-        return ryx_error(RYX_EIMAGE);
     if (!std::isfinite(degrees) || !std::isfinite(pivot_x) || !std::isfinite(pivot_y))
         return ryx_error(RYX_EPOS);
     // fmod is exact, so every multiple of 90 lands on one of the four quarter turns, whose sine
