@@ -96,7 +96,8 @@ void APIENTRY gl_noop_bind_buffer(GLenum, GLuint) {}
 void APIENTRY gl_noop_buffer_data(GLenum, GLsizeiptr, const void*, GLenum) {}
 void APIENTRY gl_noop_draw_arrays(GLenum, GLint, GLsizei) {}
 
-void draw_instance_quad(benchmark::State& state)
+// The batch as the frame loop drives it, minus GL: every quad of `instance` of `image`.
+void draw_quads(benchmark::State& state, ryx_image_t* image, ryx_instance_t* instance)
 {
     glad_glActiveTexture = gl_noop_active_texture;
     glad_glBindTexture = gl_noop_bind_texture;
@@ -104,17 +105,38 @@ void draw_instance_quad(benchmark::State& state)
     glad_glBufferData = gl_noop_buffer_data;
     glad_glDrawArrays = gl_noop_draw_arrays;
     auto* ctx = static_cast<ryx_context_t*>(std::calloc(1, sizeof(ryx_context_t)));
+    for (auto _ : state) {
+        ryx_draw_instance(ctx, image, instance);
+        benchmark::DoNotOptimize(*instance);
+    }
+    state.SetItemsProcessed(state.iterations());
+    std::free(ctx);
+}
+
+void draw_instance_quad(benchmark::State& state)
+{
     auto* image_ctx =
         static_cast<ryx_image_context_t*>(std::calloc(1, sizeof(ryx_image_context_t)));
     image_ctx->texture = 1;
     ryx_image_t image = {64, 48, nullptr, nullptr, 0, true, image_ctx};
     ryx_instance_t instance = {100, 200, 7, true};
-    for (auto _ : state) {
-        ryx_draw_instance(ctx, &image, &instance);
-        benchmark::DoNotOptimize(instance);
-    }
-    state.SetItemsProcessed(state.iterations());
-    ryx_freen(2, image_ctx, ctx);
+    draw_quads(state, &image, &instance);
+    std::free(image_ctx);
+}
+
+// One 32 x 32 frame of a 256 x 256 sheet: the quad every instance of W5 makes.
+void draw_instance_sheet_quad(benchmark::State& state)
+{
+    auto* image_ctx =
+        static_cast<ryx_image_context_t*>(std::calloc(1, sizeof(ryx_image_context_t)));
+    image_ctx->texture = 1;
+    ryx_instance_t instance = {100, 200, 7, true};
+    ryx_sprite_t sprite = {64, 32, 32, 32, 1, 1, 0, 0, 1, 0, RYX_SPRITE_SOURCE};
+    image_ctx->sprites = &sprite;
+    image_ctx->sprite_count = 1;
+    ryx_image_t image = {256, 256, nullptr, &instance, 1, true, image_ctx};
+    draw_quads(state, &image, &instance);
+    std::free(image_ctx);
 }
 
 // The floor: the same six vertices written with plain stores into a batch of the same size.
@@ -337,6 +359,7 @@ void register_all()
                         benchmark::RegisterBenchmark("plain_stores", plain_stores_frame)})
         frame->Args({1920, 1080})->Args({256, 256})->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("draw_instance/quad", draw_instance_quad);
+    benchmark::RegisterBenchmark("draw_instance/sheet_quad", draw_instance_sheet_quad);
     // Image alpha 255 and 128 under the texture; for text, the colour's alpha too.
     for (auto* blend : {benchmark::RegisterBenchmark("blend_texture/64", blend_texture_64),
                         benchmark::RegisterBenchmark("plain_blend/64", plain_blend_64)})
@@ -390,6 +413,7 @@ class ratio_reporter : public benchmark::ConsoleReporter
             {"put_pixel/1920/1080", "plain_stores/1920/1080", "1.2"},
             {"put_pixel/256/256", "plain_stores/256/256", "-"},
             {"draw_instance/quad", "plain_vertex_writes/quad", "1.5"},
+            {"draw_instance/sheet_quad", "plain_vertex_writes/quad", "-"},
             {"blend_texture/64/under:255", "plain_blend/64/under:255", "1.5"},
             {"blend_texture/64/under:128", "plain_blend/64/under:128", "1.5"},
             {"draw_string/40/under:255/alpha:255", "plain_text_blend/40/under:255/alpha:255",

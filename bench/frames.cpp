@@ -64,6 +64,25 @@ bool setup(bench* b, const frames::workload& load)
                 return fail("instance");
         return true;
     }
+    case frames::kind::sheet: {
+        // One image, every instance showing its frame of it: one texture for the whole scene.
+        ryx_image_t* sheet = ryx_new_image(b->ryx, frames::sheet_side, frames::sheet_side);
+        if (!sheet)
+            return fail("sheet image");
+        frames::sheet(sheet->pixels);
+        const std::vector<frames::point> at = frames::positions(load.instances);
+        for (int i = 0; i < load.instances; i++) {
+            const frames::point cell = frames::sheet_cell(i % frames::sprite_images);
+            const frames::point to = at[static_cast<size_t>(i)];
+            const int32_t index = ryx_image_to_window(b->ryx, sheet, to.x, to.y);
+            if (index < 0 ||
+                !ryx_set_instance_source(sheet, index, static_cast<uint32_t>(cell.x),
+                                         static_cast<uint32_t>(cell.y), frames::sprite_side,
+                                         frames::sprite_side))
+                return fail("instance");
+        }
+        return true;
+    }
     case frames::kind::tiles: {
         std::vector<ryx_image_t*> tiles;
         for (int n = 0; n < frames::tile_images; n++) {

@@ -21,13 +21,16 @@ constexpr int warmup = 30;
 constexpr int default_frames = 300;
 constexpr int sprite_side = 32;
 constexpr int sprite_images = 64;
+// W5: W3's 64 sprites as the frames of one 256 x 256 sheet, 8 to a row.
+constexpr int sheet_side = 256;
+constexpr int sheet_columns = sheet_side / sprite_side;
 // W4: a tile set of 512 images, 50 of them on screen in a 20 x 10 grid, tile 0 animated.
 constexpr int tile_side = 64;
 constexpr int tile_images = 512;
 constexpr int tiles_drawn = 50;
 constexpr int tile_columns = 20;
 
-enum class kind { empty, full_window, sprites, many_images, tiles };
+enum class kind { empty, full_window, sprites, many_images, tiles, sheet };
 
 struct workload {
     const char* name;
@@ -38,6 +41,7 @@ struct workload {
 constexpr workload workloads[] = {
     {"W0", kind::empty, 0},         {"W1", kind::full_window, 1},     {"W2", kind::sprites, 10000},
     {"W2b", kind::sprites, 100000}, {"W3", kind::many_images, 10000}, {"W4", kind::tiles, 200},
+    {"W5", kind::sheet, 10000},
 };
 
 struct options {
@@ -62,7 +66,7 @@ inline bool parse(int argc, char** argv, options* out)
 
 inline int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s W0|W1|W2|W2b|W3|W4 [FRAMES] [crc]\n", program);
+    std::fprintf(stderr, "usage: %s W0|W1|W2|W2b|W3|W4|W5 [FRAMES] [crc]\n", program);
     return 2;
 }
 
@@ -103,6 +107,25 @@ inline void sprite(int n, uint8_t* pixels)
             p[2] = b;
             p[3] = static_cast<uint8_t>(std::lround(a * 255.0));
         }
+}
+
+// Where frame n of the sheet lies: its top-left corner, in pixels.
+inline point sheet_cell(int n)
+{
+    return point{n % sheet_columns * sprite_side, n / sheet_columns * sprite_side};
+}
+
+// The sheet of W5: sprite n of W3 in cell n, so that W5 draws W3's pixels from one image.
+inline void sheet(uint8_t* pixels)
+{
+    std::vector<uint8_t> one(size_t{4} * sprite_side * sprite_side);
+    for (int n = 0; n < sprite_images; n++) {
+        sprite(n, one.data());
+        const point at = sheet_cell(n);
+        for (int y = 0; y < sprite_side; y++)
+            std::memcpy(pixels + 4 * ((at.y + y) * sheet_side + at.x),
+                        one.data() + 4 * y * sprite_side, size_t{4} * sprite_side);
+    }
 }
 
 // The tile set image that instance i of W4 shows: the 50 on screen are spread over the 512.

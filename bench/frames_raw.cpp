@@ -1,7 +1,8 @@
 // frames_raw.cpp - the scenes of frames.cpp written by hand with GLFW and GL 3.3 core, in two
 // builds. Both keep one persistent texture per image (the images of W3 and W4 as the layers of
-// one array texture), rebuild the vertices and send them in one glBufferData, and draw once per
-// frame, with the library's blending, projection and swap interval.
+// one array texture, W5's sheet as one 2D texture whose cells the quads pick), rebuild the
+// vertices and send them in one glBufferData, and draw once per frame, with the library's
+// blending, projection and swap interval.
 //
 // frames_raw does the library's work the plainest fast way: the same depth buffer, clear and
 // depth test, and every image on screen sent again with glTexSubImage every frame.
@@ -83,16 +84,21 @@ void texture_parameters(GLenum target)
     glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-void quad(vertex* v, float left, float top, float w, float h, float z, float layer)
+// The part of the texture from (u0, v0) to (u1, v1): all of it unless a sheet's cell is named.
+struct area {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+void quad(vertex* v, float left, float top, float w, float h, float z, float layer, area t = {})
 {
     const float right = left + w;
     const float bottom = top + h;
-    v[0] = vertex{left, top, z, 0, 0, layer};
-    v[1] = vertex{right, bottom, z, 1, 1, layer};
-    v[2] = vertex{right, top, z, 1, 0, layer};
-    v[3] = vertex{left, top, z, 0, 0, layer};
-    v[4] = vertex{left, bottom, z, 0, 1, layer};
-    v[5] = vertex{right, bottom, z, 1, 1, layer};
+    v[0] = vertex{left, top, z, t.u0, t.v0, layer};
+    v[1] = vertex{right, bottom, z, t.u1, t.v1, layer};
+    v[2] = vertex{right, top, z, t.u1, t.v0, layer};
+    v[3] = vertex{left, top, z, t.u0, t.v0, layer};
+    v[4] = vertex{left, bottom, z, t.u0, t.v1, layer};
+    v[5] = vertex{right, bottom, z, t.u1, t.v1, layer};
 }
 
 } // namespace
@@ -149,8 +155,10 @@ int main(int argc, char** argv)
 
     // The images, in CPU memory as the library keeps them, and their textures.
     const bool tiles = load.what == frames::kind::tiles;
+    const bool sheet = load.what == frames::kind::sheet;
     const int side = load.what == frames::kind::full_window ? 0
                      : tiles                                ? frames::tile_side
+                     : sheet                                ? frames::sheet_side
                                                             : frames::sprite_side;
     const int layers = tiles ? frames::tile_images : layered ? frames::sprite_images : 1;
     const size_t layer_bytes = size_t{4} * side * side;
@@ -169,6 +177,8 @@ int main(int argc, char** argv)
             uint8_t* layer = pixels.data() + layer_bytes * n;
             if (tiles)
                 frames::tile(n, 0, layer);
+            else if (sheet)
+                frames::sheet(layer);
             else
                 frames::sprite(n, layer);
         }
@@ -231,6 +241,22 @@ int main(int argc, char** argv)
                 quad(&vertices[6 * i], static_cast<float>(at[i].x), static_cast<float>(at[i].y),
                      static_cast<float>(side), static_cast<float>(side), static_cast<float>(i),
                      static_cast<float>(static_cast<int>(i) % layers));
+            break;
+        case frames::kind::sheet:
+            if (!floor_program)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE,
+                                pixels.data());
+            for (size_t i = 0; i < at.size(); i++) {
+                const frames::point cell =
+                    frames::sheet_cell(static_cast<int>(i) % frames::sprite_images);
+                const float cell_side = static_cast<float>(frames::sprite_side) / side;
+                const area t{cell.x / static_cast<float>(side), cell.y / static_cast<float>(side),
+                             cell.x / static_cast<float>(side) + cell_side,
+                             cell.y / static_cast<float>(side) + cell_side};
+                quad(&vertices[6 * i], static_cast<float>(at[i].x), static_cast<float>(at[i].y),
+                     static_cast<float>(frames::sprite_side),
+                     static_cast<float>(frames::sprite_side), static_cast<float>(i), 0, t);
+            }
             break;
         case frames::kind::tiles:
             frames::tile(0, static_cast<uint32_t>(clock.frame), pixels.data());

@@ -1,11 +1,17 @@
 /*
- * sprites.c - images from a PNG and from an XPMQ7 file, placed many times at several depths.
+ * sprites.c - a sprite sheet from a PNG and an image from an XPMQ7 file, placed many times at
+ * several depths. Every ball is an instance of the one sheet image showing one of its frames;
+ * one of them walks to and fro, changing frame as it goes and facing the way it walks.
  *
  *   mouse        drag a sprite (the front-most one under the cursor)
  *   Tab          select the next sprite, also a disabled one
  *   Up / Down    move the selected sprite one place forward / back in depth
  *   E            enable or disable the selected instance
- *   R, B, G      enable or disable a whole image: red ball, blue ball, gem
+ *   B, G         enable or disable a whole image: the ball sheet (every ball), the gem
+ *   C            show the selected ball's other frame (red or blue)
+ *   F            face the selected sprite the other way (mirror it left to right)
+ *   S            scale the selected sprite: 1, 2, 3 times, then 1 again
+ *   T            turn the selected sprite a quarter turn clockwise about its centre
  *   Space        add an instance of the selected sprite's image under the cursor
  *   Escape       quit
  *
@@ -22,21 +28,28 @@
 #endif
 
 #define MAX_SPRITES 64
+#define CELL 32      /* a frame of the ball sheet: 32 x 32 pixels, red at x 0, blue at x 32 */
+#define WALK_STEP 15 /* frames between two steps of the walker's animation */
 
 /* An instance is named by its image and its index. A pointer into image->instances would go
- * stale as soon as another instance of the same image is added (the array may move). */
+ * stale as soon as another instance of the same image is added (the array may move). The
+ * library keeps what each instance shows; the copy here is what the status line and the hit
+ * test read. */
 typedef struct sprite {
     ryx_image_t* image;
     int32_t index;
-    const char* name;
+    int frame; /* the sheet's frame (0 red, 1 blue); -1 for an image shown whole */
+    bool facing_left;
+    int scale; /* 1 to 3 */
+    int turn;  /* quarter turns clockwise, 0 to 3 */
 } sprite_t;
 
 typedef struct scene {
     ryx_t* ryx;
-    ryx_image_t* red;
-    ryx_image_t* blue;
+    ryx_image_t* balls; /* the sheet */
     ryx_image_t* gem;
     ryx_image_t* status;
+    int walker; /* the sprite that walks */
     sprite_t sprites[MAX_SPRITES];
     int count;
     int selected;
@@ -54,6 +67,28 @@ static ryx_instance_t* instance_of(const sprite_t* s)
     return &s->image->instances[s->index];
 }
 
+static int32_t side_of(const sprite_t* s)
+{
+    return (s->frame >= 0 ? CELL : (int32_t)s->image->width) * s->scale;
+}
+
+static const char* name_of(const sprite_t* s)
+{
+    return s->frame < 0 ? "gem" : s->frame == 0 ? "red" : "blue";
+}
+
+/* Hands what the sprite record says to the library. Both pictures are square, so a turn about
+ * the centre keeps the sprite where the hit test looks for it. */
+static bool show(const sprite_t* s)
+{
+    float centre = (float)side_of(s) / 2.0f;
+    return (s->frame < 0 || ryx_set_instance_source(s->image, s->index, (uint32_t)(s->frame * CELL),
+                                                    0, CELL, CELL)) &&
+           ryx_set_instance_scale(s->image, s->index, (float)s->scale, (float)s->scale) &&
+           ryx_set_instance_mirror(s->image, s->index, s->facing_left, false) &&
+           ryx_set_instance_rotation(s->image, s->index, 90.0f * (float)s->turn, centre, centre);
+}
+
 static void fail(scene_t* sc, const char* what)
 {
     fprintf(stderr, "sprites: %s: %s\n", what, ryx_strerror(ryx_errno));
@@ -61,15 +96,16 @@ static void fail(scene_t* sc, const char* what)
     ryx_close_window(sc->ryx);
 }
 
-static bool add_sprite(scene_t* sc, ryx_image_t* image, const char* name, int32_t x, int32_t y)
+static bool add_sprite(scene_t* sc, ryx_image_t* image, int frame, int32_t x, int32_t y)
 {
     if (sc->count == MAX_SPRITES)
         return true;
     int32_t index = ryx_image_to_window(sc->ryx, image, x, y);
     if (index < 0)
         return false;
-    sc->sprites[sc->count++] = (sprite_t){image, index, name};
-    return true;
+    sprite_t* s = &sc->sprites[sc->count++];
+    *s = (sprite_t){image, index, frame, false, 1, 0};
+    return show(s);
 }
 
 /* The front-most sprite under (x, y) that is drawn: enabled, of an enabled image. */
@@ -81,8 +117,7 @@ static int sprite_at(const scene_t* sc, int32_t x, int32_t y)
         const ryx_instance_t* in = instance_of(s);
         if (!s->image->enabled || !in->enabled)
             continue;
-        if (x < in->x || y < in->y || x >= in->x + (int32_t)s->image->width ||
-            y >= in->y + (int32_t)s->image->height)
+        if (x < in->x || y < in->y || x >= in->x + side_of(s) || y >= in->y + side_of(s))
             continue;
         if (best < 0 || in->z > instance_of(&sc->sprites[best])->z)
             best = i;
@@ -115,8 +150,9 @@ static void update_status(scene_t* sc)
     const sprite_t* s = &sc->sprites[sc->selected];
     const ryx_instance_t* in = instance_of(s);
     char line[160];
-    snprintf(line, sizeof line, "selected: %s #%d  depth %d  instance %s  image %s", s->name,
-             s->index, in->z, in->enabled ? "on" : "off", s->image->enabled ? "on" : "off");
+    snprintf(line, sizeof line, "%s #%d  depth %d  x%d  %s  %d deg  instance %s  image %s",
+             name_of(s), s->index, in->z, s->scale, s->facing_left ? "left" : "right", 90 * s->turn,
+             in->enabled ? "on" : "off", s->image->enabled ? "on" : "off");
     if (sc->status)
         ryx_delete_image(sc->ryx, sc->status);
     sc->status = ryx_put_string(sc->ryx, line, 10, 570);
@@ -125,13 +161,36 @@ static void update_status(scene_t* sc)
     sc->status_dirty = false;
 }
 
+/* The walker: one step to the side every frame, the other frame of the sheet every WALK_STEP
+ * frames, turned round at either end of its path by mirroring, not by a second picture. Only
+ * the rectangle and the mirroring change: no pixel is sent again for it. */
+static void walk(scene_t* sc)
+{
+    sprite_t* s = &sc->sprites[sc->walker];
+    ryx_instance_t* in = instance_of(s);
+    if (sc->dragging && sc->selected == sc->walker)
+        return;
+    in->x += s->facing_left ? -2 : 2;
+    bool turned = in->x < 40 || in->x > 800 - 40 - side_of(s);
+    bool stepped = sc->frame % WALK_STEP == 0;
+    if (turned)
+        s->facing_left = !s->facing_left;
+    if (stepped)
+        s->frame = 1 - s->frame;
+    if ((turned || stepped) && sc->selected == sc->walker)
+        sc->status_dirty = true;
+    if (!show(s))
+        fail(sc, "walker");
+}
+
 static void frame(void* param)
 {
     scene_t* sc = param;
 
+    walk(sc);
     if (sc->status_dirty)
         update_status(sc);
-    if (sc->frames > 0 && ++sc->frame >= sc->frames)
+    if (++sc->frame == sc->frames)
         ryx_close_window(sc->ryx);
 }
 
@@ -192,21 +251,33 @@ static void key(ryx_key_data_t k, void* param)
     case RYX_KEY_E:
         instance_of(s)->enabled = !instance_of(s)->enabled;
         break;
-    case RYX_KEY_R:
-        sc->red->enabled = !sc->red->enabled;
-        break;
     case RYX_KEY_B:
-        sc->blue->enabled = !sc->blue->enabled;
+        sc->balls->enabled = !sc->balls->enabled;
         break;
     case RYX_KEY_G:
         sc->gem->enabled = !sc->gem->enabled;
         break;
+    case RYX_KEY_C:
+    case RYX_KEY_F:
+    case RYX_KEY_S:
+    case RYX_KEY_T:
+        if (k.key == RYX_KEY_C && s->frame >= 0)
+            s->frame = 1 - s->frame;
+        if (k.key == RYX_KEY_F)
+            s->facing_left = !s->facing_left;
+        if (k.key == RYX_KEY_S)
+            s->scale = s->scale % 3 + 1;
+        if (k.key == RYX_KEY_T)
+            s->turn = (s->turn + 1) % 4;
+        if (!show(s))
+            fail(sc, "sprite properties");
+        break;
     case RYX_KEY_SPACE: {
         int32_t x, y;
         ryx_get_mouse_pos(sc->ryx, &x, &y);
-        x -= (int32_t)s->image->width / 2;
-        y -= (int32_t)s->image->height / 2;
-        if (!add_sprite(sc, s->image, s->name, x, y))
+        x -= side_of(s) / 2;
+        y -= side_of(s) / 2;
+        if (!add_sprite(sc, s->image, s->frame, x, y))
             fail(sc, "ryx_image_to_window");
         break;
     }
@@ -250,7 +321,9 @@ static long parse_frames(int argc, char** argv)
 }
 
 /* Loads both files and builds every image and instance; false with ryx_errno set on failure.
- * The textures are ours: each image holds its own copy of the pixels, so they go right away. */
+ * The textures are ours: each image holds its own copy of the pixels, so they go right away.
+ * The PNG is a sheet of two 32 x 32 frames: it becomes one image, whose instances each show a
+ * frame of it (one texture for every ball, so they all share a draw call). */
 static bool build(scene_t* sc)
 {
     ryx_t* ryx = sc->ryx;
@@ -258,11 +331,9 @@ static bool build(scene_t* sc)
     if (!balls)
         return false;
     ryx_set_icon(ryx, balls); /* copied: deleting the texture below leaves the icon */
-    uint32_t red_at[2] = {0, 0}, blue_at[2] = {32, 0}, cell[2] = {32, 32};
-    sc->red = ryx_texture_area_to_image(ryx, balls, red_at, cell);
-    sc->blue = sc->red ? ryx_texture_area_to_image(ryx, balls, blue_at, cell) : NULL;
+    sc->balls = ryx_texture_to_image(ryx, balls);
     ryx_delete_texture(balls);
-    if (!sc->blue)
+    if (!sc->balls)
         return false;
 
     ryx_xpm_t* gem = ryx_load_xpmq7(EXAMPLE_ASSETS "/gem.xpmq7");
@@ -280,16 +351,24 @@ static bool build(scene_t* sc)
         return false;
     for (int i = 0; i < 4; i++) {
         int32_t x = 120 + i * 150, y = 160;
-        if (!add_sprite(sc, sc->red, "red", x, y) ||
-            !add_sprite(sc, sc->gem, "gem", x + 26, y + 8) ||
-            !add_sprite(sc, sc->blue, "blue", x + 36, y + 20))
+        if (!add_sprite(sc, sc->balls, 0, x, y) || !add_sprite(sc, sc->gem, -1, x + 26, y + 8) ||
+            !add_sprite(sc, sc->balls, 1, x + 36, y + 20))
             return false;
     }
-    if (!add_sprite(sc, sc->gem, "gem", 380, 320) || !add_sprite(sc, sc->blue, "blue", 400, 330))
+    if (!add_sprite(sc, sc->gem, -1, 380, 320) || !add_sprite(sc, sc->balls, 1, 400, 330))
         return false;
-    return ryx_put_string(ryx, "drag with the mouse  [Tab] select  [Up/Down] depth", 10, 520) &&
-           ryx_put_string(ryx, "[E] instance  [R] [B] [G] images  [Space] add  [Esc]", 10, 544) &&
-           ryx_loop_hook(ryx, frame, sc);
+    /* A big ball, twice the size and facing left, and the walker. */
+    sprite_t* big = &sc->sprites[sc->count - 1];
+    big->scale = 2;
+    big->facing_left = true;
+    sc->walker = sc->count;
+    if (!show(big) || !add_sprite(sc, sc->balls, 0, 40, 420))
+        return false;
+    return ryx_put_string(ryx, "drag with the mouse  [Tab] select  [Up/Down] depth  [E] instance",
+                          10, 496) &&
+           ryx_put_string(ryx, "[B] [G] images  [C] frame  [F] face  [S] scale  [T] turn", 10,
+                          520) &&
+           ryx_put_string(ryx, "[Space] add  [Esc] quit", 10, 544) && ryx_loop_hook(ryx, frame, sc);
 }
 
 int main(int argc, char** argv)

@@ -7,6 +7,7 @@ ratios of the library to both.
 usage: bench_frames.py DIR [RUNS]    DIR holds the three executables; RUNS defaults to 3.
 FRAMES=N sets every workload's frame count; otherwise each gets a count that keeps a run to a
 few seconds on a software rasteriser. Needs a display (the Makefile provides Xvfb without one).
+WORKLOADS=W3,W5 runs only those workloads (W3 beside W5, say, in one interleaved run).
 RUNNER="wine_run.sh PREFIX" runs the programs through that command (words split at blanks), and
 PROGRAM.exe is taken where DIR has no PROGRAM: the Windows build's pair under Wine.
 
@@ -20,7 +21,7 @@ import statistics
 import subprocess
 import sys
 
-WORKLOADS = {"W0": 1000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30, "W4": 300}
+WORKLOADS = {"W0": 1000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30, "W4": 300, "W5": 30}
 PROGRAMS = (("ryxq7", "frames"), ("raw", "frames_raw"), ("floor", "frames_floor"))
 LINE = re.compile(r"^(\S+) (\S+) frames=(\d+) seconds=(\S+) fps=(\S+)$")
 CPU = re.compile(r"^\S+ \S+ cpu_seconds=(\S+)$", re.M)
@@ -47,6 +48,14 @@ def main():
     directory = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) == 3 else 3
     forced = os.environ.get("FRAMES")
+    chosen = os.environ.get("WORKLOADS")
+    if chosen:
+        unknown = set(chosen.split(",")) - set(WORKLOADS)
+        if unknown:
+            sys.exit(f"bench_frames.py: unknown workloads {sorted(unknown)}")
+        for name in list(WORKLOADS):
+            if name not in chosen.split(","):
+                del WORKLOADS[name]
     results = {(w, name): [] for w in WORKLOADS for name, _ in PROGRAMS}
     # Interleaved, and each round starts with a different program: a machine whose load drifts
     # during the run then tilts every column alike.
@@ -72,6 +81,10 @@ def main():
               f"{fps['floor']:>11.2f}{fps['ryxq7'] / fps['raw']:>10.2f}x"
               f"{fps['ryxq7'] / fps['floor']:>12.2f}x{cpu['ryxq7']:>10.2f}s{cpu['raw']:>8.2f}s"
               f"{cpu['floor']:>10.2f}s{cpu['floor'] / cpu['ryxq7']:>16.2f}x")
+    if "W3" in WORKLOADS and "W5" in WORKLOADS:
+        # W5 is W3's picture from one sheet: its target is set against the floor's W3.
+        print(f"W5 ryxq7 / W3 floor: {median('W5', 'ryxq7', 0) / median('W3', 'floor', 0):.2f}x fps,"
+              f" {median('W3', 'floor', 1) / median('W5', 'ryxq7', 1):.2f}x cpu (target 0.9x)")
     print(f"(medians of {runs} interleaved runs; cpu: CPU seconds of the timed frames, all threads;"
           f" the targets are on ryxq7/floor)")
 

@@ -1,7 +1,8 @@
 // A long run with steady churn, to show that memory and descriptors stay flat: every frame a
-// text image is replaced, an image is created (with instances, some disabled) or deleted, an
-// image is resized, and a PNG and an XPMQ7 file are loaded and freed. No call removes an
-// instance: deleting its image is what frees it.
+// text image is replaced, an image is created (with instances, some disabled, some mirrored) or
+// deleted, an image is resized and its instance shown a new rectangle of it, and a PNG and an
+// XPMQ7 file are loaded and freed. No call removes an instance: deleting its image is what
+// frees it.
 //
 //   soak [frames]     (default 100000)
 //
@@ -100,6 +101,12 @@ void ryx_soak_frame(void* param)
                 return ryx_soak_fail(soak, "ryx_image_to_window");
             }
             image->instances[at].enabled = (frame + i) % 3 != 0;
+            // About half the images get a property table, made by the call and freed with them.
+            if ((frame + i) % 2 == 0 && !ryx_set_instance_mirror(image, at, true, i == 1)) {
+                ryx_delete_texture(png);
+                ryx_delete_xpmq7(xpm);
+                return ryx_soak_fail(soak, "ryx_set_instance_mirror");
+            }
         }
         soak->images.push_back(image);
     } else {
@@ -114,6 +121,10 @@ void ryx_soak_frame(void* param)
                           1 + static_cast<uint32_t>((frame / 3) % 48)))
         return ryx_soak_fail(soak, "ryx_resize_image");
     ryx_put_pixel(soak->resized, 0, 0, 0xFF00FFFF);
+    // Its instance shows the bottom-right quarter, rounded up, of whatever size it has now.
+    const uint32_t w = soak->resized->width, h = soak->resized->height;
+    if (!ryx_set_instance_source(soak->resized, 0, w / 2, h / 2, w - w / 2, h - h / 2))
+        return ryx_soak_fail(soak, "ryx_set_instance_source");
 
     soak->frame++;
     if (soak->frame % ryx_soak_report_every == 0) {

@@ -158,4 +158,73 @@ TEST_F(OutOfMemory, LoopHookAddsNothingAndKeepsNothing)
     EXPECT_EQ(ryx_test_alloc_count(), 2) << "the hook record and its node";
 }
 
+// The first sprite call on an image makes its property table, and a call on an instance beyond
+// the table grows it: the only allocations these calls make. A failure leaves the table as it
+// was; calls on instances the table covers allocate nothing however often they come, as an
+// animation that sets its rectangle every frame needs.
+TEST_F(OutOfMemory, SpriteCallsAllocateOnlyToMakeOrGrowTheirTable)
+{
+    ryx_image_t* img = ryx_new_image(ryx, 8, 8);
+    ASSERT_NE(img, nullptr);
+    ASSERT_EQ(ryx_image_to_window(ryx, img, 0, 0), 0);
+    ryx_image_context_t* image_ctx = ryx_img_ctx(img);
+    const struct {
+        const char* name;
+        bool (*call)(ryx_image_t*, int32_t);
+    } calls[] = {
+        {"source",
+         [](ryx_image_t* i, int32_t n) { return ryx_set_instance_source(i, n, 4, 0, 4, 4); }},
+        {"scale", [](ryx_image_t* i, int32_t n) { return ryx_set_instance_scale(i, n, 2, 2); }},
+        {"mirror",
+         [](ryx_image_t* i, int32_t n) { return ryx_set_instance_mirror(i, n, true, false); }},
+        {"rotation",
+         [](ryx_image_t* i, int32_t n) { return ryx_set_instance_rotation(i, n, 90, 1, 1); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        ryx_errno = RYX_OK;
+        bool done;
+        {
+            ryx_test_fail_nth fail(1);
+            done = c.call(img, 0);
+        }
+        EXPECT_FALSE(done);
+        EXPECT_EQ(ryx_errno, RYX_ENOMEM);
+        EXPECT_EQ(image_ctx->sprites, nullptr);
+        EXPECT_EQ(ryx_test_alloc_live_count(), 0u);
+    }
+    {
+        ryx_test_fail_nth none(0);
+        ASSERT_TRUE(ryx_set_instance_scale(img, 0, 2, 2));
+        EXPECT_EQ(ryx_test_alloc_count(), 1) << "the table";
+    }
+    {
+        ryx_test_fail_nth none(0);
+        for (uint32_t frame = 0; frame < 100; frame++)
+            for (const auto& c : calls)
+                ASSERT_TRUE(c.call(img, 0));
+        EXPECT_EQ(ryx_test_alloc_count(), 0);
+    }
+
+    // A second instance lies beyond the one-entry table.
+    ASSERT_EQ(ryx_image_to_window(ryx, img, 0, 0), 1);
+    ryx_sprite_t* table = image_ctx->sprites;
+    ryx_errno = RYX_OK;
+    {
+        ryx_test_fail_nth fail(1);
+        EXPECT_FALSE(ryx_set_instance_mirror(img, 1, true, false));
+    }
+    EXPECT_EQ(ryx_errno, RYX_ENOMEM);
+    EXPECT_EQ(image_ctx->sprites, table);
+    EXPECT_EQ(image_ctx->sprite_count, 1u);
+    {
+        ryx_test_fail_nth none(0);
+        EXPECT_TRUE(ryx_set_instance_mirror(img, 1, true, false));
+        EXPECT_EQ(ryx_test_alloc_count(), 1) << "the grown table";
+    }
+    ASSERT_EQ(image_ctx->sprite_count, 2u);
+    EXPECT_EQ(image_ctx->sprites[0].scale_x, 2.0f) << "the first instance's entry moved along";
+    EXPECT_EQ(image_ctx->sprites[1].flags, RYX_SPRITE_MIRROR_X);
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <glad/glad.h>
 
+#include <utility>
+
 void ryx_flush_batch(ryx_context_t* ctx)
 {
     if (ctx->vertex_count <= 0)
@@ -52,22 +54,92 @@ static int8_t ryx_find_slot(ryx_context_t* ctx, uint32_t texture)
     return ryx_claim_slot(ctx, 0, texture);
 }
 
-void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance)
+// A sprite's six vertices: the plain quad's corners and texture coordinates, moved by what the
+// instance's properties say. The corners keep their roles (vertex 0 is the picture's top-left
+// whatever the turn), so the triangles are the plain quad's.
+static void ryx_sprite_vertices(ryx_vertex_t* v, const ryx_image_t* img,
+                                const ryx_instance_t* instance, const ryx_sprite_t* sprite,
+                                int8_t tex)
 {
-    const int8_t tex = ryx_find_slot(ctx, ryx_img_ctx(img)->texture);
+    const uint8_t flags = sprite->flags;
+    const bool source = flags & RYX_SPRITE_SOURCE;
+    const uint32_t sx = source ? sprite->source_x : 0;
+    const uint32_t sy = source ? sprite->source_y : 0;
+    const uint32_t sw = source ? sprite->source_width : img->width;
+    const uint32_t sh = source ? sprite->source_height : img->height;
+    // Computed from the image's size now, not when the rectangle was set: it may have been
+    // resized since. Edges at whole pixels, so nearest sampling of a quad at a whole scale lands
+    // on texel centres.
+    const auto width = static_cast<float>(img->width);
+    const auto height = static_cast<float>(img->height);
+    float u0 = static_cast<float>(sx) / width;
+    float u1 = static_cast<float>(sx + sw) / width;
+    float v0 = static_cast<float>(sy) / height;
+    float v1 = static_cast<float>(sy + sh) / height;
+    if (flags & RYX_SPRITE_MIRROR_X)
+        std::swap(u0, u1);
+    if (flags & RYX_SPRITE_MIRROR_Y)
+        std::swap(v0, v1);
+
+    float w = static_cast<float>(sw);
+    float h = static_cast<float>(sh);
+    if (flags & RYX_SPRITE_SCALE) {
+        w *= sprite->scale_x;
+        h *= sprite->scale_y;
+    }
     const auto left = static_cast<float>(instance->x);
     const auto top = static_cast<float>(instance->y);
-    const float right = left + static_cast<float>(img->width);
-    const float bottom = top + static_cast<float>(img->height);
     const auto depth = static_cast<float>(instance->z);
+    // Corners in the order top-left, top-right, bottom-left, bottom-right.
+    float cx[4] = {left, left + w, left, left + w};
+    float cy[4] = {top, top, top + h, top + h};
+    if (flags & RYX_SPRITE_ROTATE) {
+        // Clockwise on screen, y growing downwards. Offsets are taken in the quad's own pixels,
+        // before the position is added: with whole or half-pixel pivots and a quarter turn's
+        // exact sine and cosine, those corners come out exact.
+        const float px = sprite->pivot_x;
+        const float py = sprite->pivot_y;
+        const float c = sprite->cos_angle;
+        const float s = sprite->sin_angle;
+        const float lx[4] = {0.0f, w, 0.0f, w};
+        const float ly[4] = {0.0f, 0.0f, h, h};
+        for (int i = 0; i < 4; i++) {
+            const float dx = lx[i] - px;
+            const float dy = ly[i] - py;
+            cx[i] = left + (px + (dx * c - dy * s));
+            cy[i] = top + (py + (dx * s + dy * c));
+        }
+    }
+    v[0] = ryx_vertex_t{cx[0], cy[0], depth, u0, v0, tex};
+    v[1] = ryx_vertex_t{cx[3], cy[3], depth, u1, v1, tex};
+    v[2] = ryx_vertex_t{cx[1], cy[1], depth, u1, v0, tex};
+    v[3] = ryx_vertex_t{cx[0], cy[0], depth, u0, v0, tex};
+    v[4] = ryx_vertex_t{cx[2], cy[2], depth, u0, v1, tex};
+    v[5] = ryx_vertex_t{cx[3], cy[3], depth, u1, v1, tex};
+}
 
+void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance)
+{
+    const ryx_image_context_t* image_ctx = ryx_img_ctx(img);
+    const int8_t tex = ryx_find_slot(ctx, image_ctx->texture);
     ryx_vertex_t* v = ctx->vertices + ctx->vertex_count;
-    v[0] = ryx_vertex_t{left, top, depth, 0.0f, 0.0f, tex};
-    v[1] = ryx_vertex_t{right, bottom, depth, 1.0f, 1.0f, tex};
-    v[2] = ryx_vertex_t{right, top, depth, 1.0f, 0.0f, tex};
-    v[3] = ryx_vertex_t{left, top, depth, 0.0f, 0.0f, tex};
-    v[4] = ryx_vertex_t{left, bottom, depth, 0.0f, 1.0f, tex};
-    v[5] = ryx_vertex_t{right, bottom, depth, 1.0f, 1.0f, tex};
+    // Images none of whose instances uses a sprite property stop at the pointer test.
+    const ryx_sprite_t* sprite = image_ctx->sprites ? ryx_sprite_of(img, instance) : nullptr;
+    if (sprite && sprite->flags) {
+        ryx_sprite_vertices(v, img, instance, sprite, tex);
+    } else {
+        const auto left = static_cast<float>(instance->x);
+        const auto top = static_cast<float>(instance->y);
+        const float right = left + static_cast<float>(img->width);
+        const float bottom = top + static_cast<float>(img->height);
+        const auto depth = static_cast<float>(instance->z);
+        v[0] = ryx_vertex_t{left, top, depth, 0.0f, 0.0f, tex};
+        v[1] = ryx_vertex_t{right, bottom, depth, 1.0f, 1.0f, tex};
+        v[2] = ryx_vertex_t{right, top, depth, 1.0f, 0.0f, tex};
+        v[3] = ryx_vertex_t{left, top, depth, 0.0f, 0.0f, tex};
+        v[4] = ryx_vertex_t{left, bottom, depth, 0.0f, 1.0f, tex};
+        v[5] = ryx_vertex_t{right, bottom, depth, 1.0f, 1.0f, tex};
+    }
     if (tex == 0 && ctx->unit0_count == ctx->vertex_count)
         ctx->unit0_count += 6;
     ctx->vertex_count += 6;

@@ -73,7 +73,7 @@ void ryx_delete_image(ryx_t* ryx, ryx_image_t* image)
         return; // not this window's image: only its queue entries were ours to drop
     ryx_image_context_t* image_ctx = ryx_img_ctx(image);
     glDeleteTextures(1, &image_ctx->texture);
-    ryx_freen(5, image->pixels, image->instances, image_ctx, node, image);
+    ryx_freen(6, image->pixels, image->instances, image_ctx->sprites, image_ctx, node, image);
 }
 
 bool ryx_resize_image(ryx_image_t* image, uint32_t width, uint32_t height)

@@ -64,12 +64,40 @@ typedef struct ryx_draw_item {
     int32_t instance;
 } ryx_draw_item_t;
 
+// What one instance shows of its image beyond the whole of it at 1:1 (ryx_set_instance_source
+// and the calls beside it). `flags` holds a bit for each property away from its default, so the
+// batch tells a plain quad from a sprite by one byte.
+typedef struct ryx_sprite {
+    uint32_t source_x; // the source rectangle, in the image's pixels (RYX_SPRITE_SOURCE)
+    uint32_t source_y;
+    uint32_t source_width;
+    uint32_t source_height;
+    float scale_x; // RYX_SPRITE_SCALE
+    float scale_y;
+    float pivot_x; // in the drawn quad's pixels, from its unturned top-left corner
+    float pivot_y;
+    float cos_angle; // of the clockwise turn (RYX_SPRITE_ROTATE); exact for quarter turns
+    float sin_angle;
+    uint8_t flags;
+} ryx_sprite_t;
+
+constexpr uint8_t RYX_SPRITE_SOURCE = 1;
+constexpr uint8_t RYX_SPRITE_SCALE = 2;
+constexpr uint8_t RYX_SPRITE_MIRROR_X = 4;
+constexpr uint8_t RYX_SPRITE_MIRROR_Y = 8;
+constexpr uint8_t RYX_SPRITE_ROTATE = 16;
+
 typedef struct ryx_image_context {
     uint32_t texture;
     size_t capacity;
     // The scene (ryx_context_t.scene) that last sent the pixels to the texture: an image with
     // several instances is sent once per scene.
     uint64_t uploaded_scene;
+    // One entry per instance index below sprite_count, made by the first sprite call on the
+    // image and grown to the instance capacity when a later index needs it; NULL while no
+    // instance of the image uses one, so plain images pay one pointer test per quad.
+    ryx_sprite_t* sprites;
+    size_t sprite_count;
 } ryx_image_context_t;
 
 // Hook slots: the caller's param, then its function (null while no hook is set).
@@ -199,6 +227,9 @@ void ryx_update_matrix(const ryx_t* ryx);
 ryx_instance_t* ryx_grow_instances(ryx_image_t* img, bool* did_realloc);
 void ryx_sort_renderqueue(ryx_list_t** lst);
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
+// The sprite properties of the instance that instance points at in img->instances, or NULL when
+// it has none (or points elsewhere, as a test's own record may).
+const ryx_sprite_t* ryx_sprite_of(const ryx_image_t* img, const ryx_instance_t* instance);
 void ryx_flush_batch(ryx_context_t* ctx);
 
 // Draws the render queue into the bound framebuffer, whose colour buffer the caller has just
@@ -251,6 +282,13 @@ static inline uint64_t ryx_fnv1a(const char* str, size_t len)
         hash *= 1099511628211ull;
     }
     return hash;
+}
+
+// True when [start, start + length) does not fit in [0, limit). 64 bits, so that a start near
+// UINT32_MAX cannot wrap around and pass.
+static inline bool ryx_past_edge(uint32_t start, uint32_t length, uint32_t limit)
+{
+    return static_cast<uint64_t>(start) + length > limit;
 }
 
 // Source-over blending of one straight-alpha RGBA colour onto the pixel at dst, exactly as the

@@ -78,6 +78,20 @@ RYX_NEXT_FIELD(ryx_context_t, scene, depth_always, bool);
 RYX_FIRST_FIELD(ryx_image_context_t, texture, uint32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, texture, capacity, size_t);
 RYX_NEXT_FIELD(ryx_image_context_t, capacity, uploaded_scene, uint64_t);
+RYX_NEXT_FIELD(ryx_image_context_t, uploaded_scene, sprites, ryx_sprite_t*);
+RYX_NEXT_FIELD(ryx_image_context_t, sprites, sprite_count, size_t);
+
+RYX_FIRST_FIELD(ryx_sprite_t, source_x, uint32_t);
+RYX_NEXT_FIELD(ryx_sprite_t, source_x, source_y, uint32_t);
+RYX_NEXT_FIELD(ryx_sprite_t, source_y, source_width, uint32_t);
+RYX_NEXT_FIELD(ryx_sprite_t, source_width, source_height, uint32_t);
+RYX_NEXT_FIELD(ryx_sprite_t, source_height, scale_x, float);
+RYX_NEXT_FIELD(ryx_sprite_t, scale_x, scale_y, float);
+RYX_NEXT_FIELD(ryx_sprite_t, scale_y, pivot_x, float);
+RYX_NEXT_FIELD(ryx_sprite_t, pivot_x, pivot_y, float);
+RYX_NEXT_FIELD(ryx_sprite_t, pivot_y, cos_angle, float);
+RYX_NEXT_FIELD(ryx_sprite_t, cos_angle, sin_angle, float);
+RYX_NEXT_FIELD(ryx_sprite_t, sin_angle, flags, uint8_t);
 
 // Hook slots and the loop hook record: the caller's param first, then its function.
 RYX_FIRST_FIELD(ryx_scroll_slot_t, param, void*);

@@ -4,13 +4,6 @@
 
 #include <cstring>
 
-// True when [start, start + length) does not fit in [0, limit). 64 bits, so that a start near
-// UINT32_MAX cannot wrap around and pass.
-static bool ryx_past_edge(uint32_t start, uint32_t length, uint32_t limit)
-{
-    return static_cast<uint64_t>(start) + length > limit;
-}
-
 void ryx_delete_texture(ryx_texture_t* texture)
 {
     ryx_freen(2, texture->pixels, texture);

@@ -46,7 +46,7 @@ typedef enum ryx_errno {
     RYX_EBADXPM = 4,    /* an XPMQ7 file is malformed */
     RYX_EPOS = 5,       /* a position lies outside a texture or image */
     RYX_EDIM = 6,       /* a width or height is 0, above 32767 or larger than its target */
-    RYX_EIMAGE = 7,     /* the frame loop met a null image in its image list */
+    RYX_EIMAGE = 7,     /* a null image in the image list, or an instance index not the image's */
     RYX_EVERTEX = 8,    /* the vertex shader did not compile */
     RYX_EFRAGMENT = 9,  /* the fragment shader did not compile */
     RYX_ESHADERS = 10,  /* the shader program could not be created or linked */
@@ -320,6 +320,66 @@ void ryx_set_instance_depth(ryx_instance_t* instance, int32_t zdepth);
  * instance to the front: ryx_set_instance_depth(&image->instances[i], ryx_next_depth(ryx)).
  */
 int32_t ryx_next_depth(ryx_t* ryx);
+
+/*
+ * Sprites: what an instance shows of its image, and how. By default an instance shows its whole
+ * image at 1:1, upright; the four calls below change that for one instance, each on its own
+ * and in any order. The drawn quad is the source rectangle's size times the scale, with its
+ * top-left corner at the instance's x and y; mirroring turns the picture over inside that quad;
+ * the rotation then turns the whole quad about its pivot. Only the corners and texture
+ * coordinates of the instance's quad change: depth, order, batching and uploads are as for any
+ * instance, and changing a property every frame (an animation) allocates nothing and sends no
+ * pixels.
+ *
+ * An instance is named by its image and its index, as ryx_image_to_window returns it: the index
+ * stays valid for the image's life where a pointer into image->instances does not, and the
+ * image is needed anyway to check a rectangle against its size.
+ * Errors common to the four calls:
+ *            RYX_EIMAGE  index is not one of the image's instances (below 0, or count or more).
+ *            RYX_ENOMEM  the first of these calls on an image, or the first after the image got
+ *                        more instances, could not allocate the image's property table.
+ * A failing call changes nothing.
+ */
+
+/*
+ * Shows the rectangle of the image at (x, y), width x height pixels, instead of the whole image
+ * (one frame of a sprite sheet). The rectangle must lie inside the image: nothing is clipped.
+ * It is kept as given when the image is resized; parts of it that then lie outside repeat the
+ * image's edge pixels. Default: the whole image, following its size.
+ * Returns true, or false on failure.
+ * Errors:    RYX_EDIM    width or height is 0, or larger than the image's.
+ *            RYX_EPOS    the rectangle starts or reaches past the image's right or bottom edge.
+ */
+bool ryx_set_instance_source(ryx_image_t* image, int32_t index, uint32_t x, uint32_t y,
+                             uint32_t width, uint32_t height);
+
+/*
+ * Draws the instance scale_x times as wide and scale_y times as tall as its source rectangle;
+ * a scale of 3 shows every pixel as a 3 x 3 block. Default: 1 and 1.
+ * Returns true, or false on failure.
+ * Errors:    RYX_EDIM    a scale is 0, negative or not a finite number (turn a picture over
+ *                        with ryx_set_instance_mirror, not with a negative scale).
+ */
+bool ryx_set_instance_scale(ryx_image_t* image, int32_t index, float scale_x, float scale_y);
+
+/*
+ * Mirrors the picture inside its quad: horizontal swaps left and right (a character facing the
+ * other way), vertical swaps top and bottom. The quad stays where it is. Default: neither.
+ * Returns true, or false on failure (the common errors only).
+ */
+bool ryx_set_instance_mirror(ryx_image_t* image, int32_t index, bool horizontal, bool vertical);
+
+/*
+ * Turns the quad clockwise on screen by degrees (any value; 90, 180 and 270 and their
+ * equivalents, -90 included, are exact) about the pivot (pivot_x, pivot_y), given in the drawn
+ * quad's own pixels from its unturned top-left corner: (0, 0) turns it about the corner at the
+ * instance's x and y, (width * scale_x / 2, height * scale_y / 2) about its centre. The pivot
+ * may lie outside the quad. Default: 0 degrees about (0, 0).
+ * Returns true, or false on failure.
+ * Errors:    RYX_EPOS    degrees, pivot_x or pivot_y is not a finite number.
+ */
+bool ryx_set_instance_rotation(ryx_image_t* image, int32_t index, float degrees, float pivot_x,
+                               float pivot_y);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Window                                                                                      */
