@@ -122,6 +122,13 @@ static void check_window(void)
         CHECK(image->count == 1);
         CHECK(image->instances[0].x == 3 && image->instances[0].y == 4 &&
               image->instances[0].z == 0 && image->instances[0].enabled);
+        /* The sprite calls from C: bool results, float and unsigned arguments as C passes them. */
+        CHECK(ryx_set_instance_source(image, 0, 1, 1, 2, 2));
+        CHECK(ryx_set_instance_scale(image, 0, 2.0f, 3.0f));
+        CHECK(ryx_set_instance_mirror(image, 0, true, false));
+        CHECK(ryx_set_instance_rotation(image, 0, 90.0f, 2.0f, 3.0f));
+        CHECK(!ryx_set_instance_source(image, 1, 0, 0, 1, 1) && ryx_errno == RYX_EIMAGE);
+        ryx_errno = RYX_OK;
     }
     check_const_sources(ryx);
     ryx_key_hook(ryx, on_key, NULL);
