@@ -1,14 +1,10 @@
-// ryx_utils.cpp - small general helpers: bulk free, files by UTF-8 name, a line reader of any
-// length, the 64-bit FNV-1a hash and grey levels.
+// ryx_utils.cpp - small general helpers: bulk free, a line reader of any length, the 64-bit
+// FNV-1a hash and grey levels.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
 #include <cstdarg>
 #include <cstring>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 bool ryx_freen(int32_t count, ...)
 {
@@ -18,27 +14,6 @@ bool ryx_freen(int32_t count, ...)
         std::free(va_arg(blocks, void*));
     va_end(blocks);
     return false;
-}
-
-FILE* ryx_fopen(const char* path, const char* mode)
-{
-#ifdef _WIN32
-    // fopen reads the name in the ANSI code page, so a folder named with an accent would be
-    // unreachable: names are UTF-8 on every system, and Windows takes them as UTF-16.
-    const int path_len = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    const int mode_len = MultiByteToWideChar(CP_UTF8, 0, mode, -1, nullptr, 0);
-    if (path_len <= 0 || mode_len <= 0)
-        return nullptr;
-    ryx_owned_t<wchar_t> wpath(ryx_calloc<wchar_t>(static_cast<size_t>(path_len)));
-    ryx_owned_t<wchar_t> wmode(ryx_calloc<wchar_t>(static_cast<size_t>(mode_len)));
-    if (!wpath || !wmode)
-        return nullptr;
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wpath.get(), path_len);
-    MultiByteToWideChar(CP_UTF8, 0, mode, -1, wmode.get(), mode_len);
-    return _wfopen(wpath.get(), wmode.get());
-#else
-    return std::fopen(path, mode);
-#endif
 }
 
 bool ryx_getline(char** out, size_t* size, FILE* file)
