@@ -44,8 +44,7 @@ void ryx_png_fail(const char* reason, ryx_errno_t code)
 
 void ryx_png_decoder_fail(unsigned code)
 {
-    ryx_png_fail(lodepng_error_text(code),
-                 code == ryx_lodepng_enomem ? RYX_ENOMEM : RYX_EBADPNG);
+    ryx_png_fail(lodepng_error_text(code), code == ryx_lodepng_enomem ? RYX_ENOMEM : RYX_EBADPNG);
 }
 
 // Reads up to `want` more bytes (all that is left when want is 0) onto the end of bytes.

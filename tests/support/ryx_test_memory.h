@@ -19,7 +19,13 @@ inline long ryx_test_statm_bytes(int field)
     return values[field == 0 ? 0 : 1] * sysconf(_SC_PAGESIZE);
 }
 
-inline long ryx_test_address_space() { return ryx_test_statm_bytes(0); }
-inline long ryx_test_resident() { return ryx_test_statm_bytes(1); }
+inline long ryx_test_address_space()
+{
+    return ryx_test_statm_bytes(0);
+}
+inline long ryx_test_resident()
+{
+    return ryx_test_statm_bytes(1);
+}
 
 #endif // RYX_TEST_MEMORY_H

@@ -2,8 +2,8 @@
 // allocation fails, the game's own or the library's during set-up. The allocator is wrapped
 // (support/ryx_test_alloc.h) so that the n-th call made by the game or the library fails.
 #include "../../game/game.h"
-#include "ryx_test_alloc.h"
 #include "RYXQ7/RYXQ7.h"
+#include "ryx_test_alloc.h"
 
 #include <gtest/gtest.h>
 

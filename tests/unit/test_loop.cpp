@@ -183,10 +183,10 @@ TEST_F(Loop, FrameRunsItsStepsInOrder)
     ryx_loop(ryx);
     // Storage when the images are made; each frame sends them in the order the queue first
     // shows them, then one draw for both quads; swap, then the poll.
-    EXPECT_EQ(trace, (std::vector<std::string>{"storage 2x2", "storage 3x3",
-                                               "clear colour 0.2 0.2 0.2 1", "clear", "matrix",
-                                               "hook a", "hook close", "upload 2x2", "upload 3x3",
-                                               "draw 12", "swap", "poll"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"storage 2x2", "storage 3x3", "clear colour 0.2 0.2 0.2 1",
+                                        "clear", "matrix", "hook a", "hook close", "upload 2x2",
+                                        "upload 3x3", "draw 12", "swap", "poll"}));
 }
 
 TEST_F(Loop, CloseFromTheFirstHookSkipsTheOthersButFinishesTheFrame)

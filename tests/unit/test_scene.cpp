@@ -316,10 +316,10 @@ class Uploads : public ::testing::Test
         s.ryx = ryx;
         storage.clear();
         sent.clear();
-        texture_storage = std::make_unique<ryx_test_swap<PFNGLTEXIMAGE2DPROC>>(glad_glTexImage2D,
-                                                                               log_storage);
-        texture_sent = std::make_unique<ryx_test_swap<PFNGLTEXSUBIMAGE2DPROC>>(
-            glad_glTexSubImage2D, log_sent);
+        texture_storage =
+            std::make_unique<ryx_test_swap<PFNGLTEXIMAGE2DPROC>>(glad_glTexImage2D, log_storage);
+        texture_sent =
+            std::make_unique<ryx_test_swap<PFNGLTEXSUBIMAGE2DPROC>>(glad_glTexSubImage2D, log_sent);
         g_real_storage = texture_storage->original();
         g_real_sent = texture_sent->original();
         frame = std::make_unique<ryx_test_frame>(ryx);

@@ -1,7 +1,7 @@
 /* Makes GL calls of its own in a loop hook, through the library's loader header: it links
  * beside the library (no second loader) and the calls reach the driver. */
-#include <RYXQ7/RYXQ7_GL.h>
 #include <RYXQ7/RYXQ7.h>
+#include <RYXQ7/RYXQ7_GL.h>
 
 #include <stdio.h>
 
