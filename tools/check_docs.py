@@ -169,15 +169,19 @@ def links(text):
 
 
 def markdown_files(root):
-    """The repository's tracked Markdown files; without git (an unpacked archive, a test's
+    """The repository's Markdown files, as git lists them; without git (an unpacked archive, a test's
     fixture tree), every .md file under ROOT outside hidden and build folders."""
     try:
         top = subprocess.run(["git", "-C", root, "rev-parse", "--show-toplevel"],
                              capture_output=True, text=True, check=True).stdout.strip()
         if os.path.realpath(top) == os.path.realpath(root):
-            listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "--", "*.md"],
+            # Tracked files and new ones not yet added, but nothing .gitignore leaves out.
+            listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others",
+                                     "--exclude-standard", "--", "*.md"],
                                     capture_output=True, text=True, check=True).stdout
-            return sorted(f for f in listed.split("\0") if f)
+            # A tracked file deleted from the work tree is listed too: skip it.
+            return sorted(f for f in listed.split("\0")
+                          if f and os.path.isfile(os.path.join(root, f)))
     except (OSError, subprocess.CalledProcessError):
         pass
     found = []
