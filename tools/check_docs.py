@@ -82,7 +82,7 @@ def blank_code_spans(line):
             out.append(line[i])
             i += 1
             continue
-        run = len(line) - len(line[i:].lstrip("`"))
+        run = len(line[i:]) - len(line[i:].lstrip("`"))
         ticks = line[i : i + run]
         end = line.find(ticks, i + run)
         while end != -1 and end + run < len(line) and line[end + run] == "`":
