@@ -460,11 +460,11 @@ typedef enum ryx_scale_mode {
 
 /* Where the picture lies in the framebuffer: see ryx_get_view. */
 typedef struct ryx_view {
-    int32_t x;      /* top-left corner, in framebuffer pixels from its top-left */
+    int32_t x; /* top-left corner, in framebuffer pixels from its top-left */
     int32_t y;
-    int32_t width;  /* size in framebuffer pixels; 0 while the framebuffer has none */
+    int32_t width; /* size in framebuffer pixels; 0 while the framebuffer has none */
     int32_t height;
-    float scale_x;  /* framebuffer pixels per drawn pixel, across and down */
+    float scale_x; /* framebuffer pixels per drawn pixel, across and down */
     float scale_y;
 } ryx_view_t;
 
