@@ -58,7 +58,11 @@ bool setup(bench* b, const frames::workload& load)
             frames::sprite(n, image->pixels);
             images.push_back(image);
         }
-        const std::vector<frames::point> at = frames::positions(load.instances);
+        const std::vector<frames::point> at = frames::positions(load.instances, load.scale);
+        if (load.scale > 1 &&
+            !ryx_set_logical_size(b->ryx, frames::window_width / load.scale,
+                                  frames::window_height / load.scale, RYX_SCALE_INTEGER))
+            return fail("logical size");
         for (size_t i = 0; i < at.size(); i++)
             if (ryx_image_to_window(b->ryx, images[i % images.size()], at[i].x, at[i].y) < 0)
                 return fail("instance");

@@ -36,12 +36,21 @@ struct workload {
     const char* name;
     kind what;
     int instances;
+    // Above 1: drawn at the window's size divided by this and shown scaled up by it (W7).
+    int scale = 1;
 };
 
 constexpr workload workloads[] = {
-    {"W0", kind::empty, 0},         {"W1", kind::full_window, 1},     {"W2", kind::sprites, 10000},
-    {"W2b", kind::sprites, 100000}, {"W3", kind::many_images, 10000}, {"W4", kind::tiles, 200},
+    {"W0", kind::empty, 0},
+    {"W1", kind::full_window, 1},
+    {"W2", kind::sprites, 10000},
+    {"W2b", kind::sprites, 100000},
+    {"W3", kind::many_images, 10000},
+    {"W4", kind::tiles, 200},
     {"W5", kind::sheet, 10000},
+    // W7: W2's sprites drawn at 480 x 270 and shown x4 (a logical size in the library; a
+    // framebuffer and a nearest blit by hand).
+    {"W7", kind::sprites, 10000, 4},
 };
 
 struct options {
@@ -66,7 +75,7 @@ inline bool parse(int argc, char** argv, options* out)
 
 inline int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s W0|W1|W2|W2b|W3|W4|W5 [FRAMES] [crc]\n", program);
+    std::fprintf(stderr, "usage: %s W0|W1|W2|W2b|W3|W4|W5|W7 [FRAMES] [crc]\n", program);
     return 2;
 }
 
@@ -74,8 +83,9 @@ struct point {
     int32_t x, y;
 };
 
-// Fixed pseudo-random positions: x from one LCG step, y from the next, seed 1.
-inline std::vector<point> positions(int count)
+// Fixed pseudo-random positions: x from one LCG step, y from the next, seed 1; divided by scale
+// for a picture drawn that many times smaller than the window.
+inline std::vector<point> positions(int count, int scale = 1)
 {
     std::vector<point> out(static_cast<size_t>(count));
     uint32_t s = 1;
@@ -84,6 +94,8 @@ inline std::vector<point> positions(int count)
         p.x = static_cast<int32_t>((s >> 8) % (window_width - sprite_side));
         s = s * 1664525u + 1013904223u;
         p.y = static_cast<int32_t>((s >> 8) % (window_height - sprite_side));
+        p.x /= scale;
+        p.y /= scale;
     }
     return out;
 }

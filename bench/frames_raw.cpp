@@ -199,23 +199,53 @@ int main(int argc, char** argv)
 
     // The library's projection: y down, depth D = number of instances, larger z in front.
     const auto depth = static_cast<float>(load.instances);
+    const int draw_width = frames::window_width / load.scale;
+    const int draw_height = frames::window_height / load.scale;
     // clang-format off
     const float matrix[16] = {
-        2.0f / frames::window_width, 0, 0, 0,
-        0, 2.0f / -frames::window_height, 0, 0,
+        2.0f / static_cast<float>(draw_width), 0, 0, 0,
+        0, 2.0f / static_cast<float>(-draw_height), 0, 0,
         0, 0, -1.0f / depth, 0,
         -1.0f, 1.0f, -0.0f, 1.0f,
     };
     // clang-format on
     glUniformMatrix4fv(glGetUniformLocation(program, "ProjMatrix"), 1, GL_FALSE, matrix);
 
-    const std::vector<frames::point> at = frames::positions(load.instances);
+    // W7: the scene goes into a framebuffer of the smaller size (with the depth buffer the
+    // window would have had), then one nearest blit scales it to the window.
+    GLuint framebuffer = 0;
+    if (load.scale > 1) {
+        GLuint buffers[2] = {0, 0};
+        glGenRenderbuffers(2, buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, draw_width, draw_height);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  buffers[0]);
+        if (!floor_program) {
+            glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, draw_width, draw_height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      buffers[1]);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glfwTerminate();
+            return 1;
+        }
+    }
+
+    const std::vector<frames::point> at = frames::positions(load.instances, load.scale);
     std::vector<vertex> vertices(size_t{6} * static_cast<size_t>(load.instances));
 
     frames::timer clock;
     clock.frames = opt.frames;
     for (bool last = false; !last;) {
         last = clock.tick();
+        if (framebuffer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glViewport(0, 0, draw_width, draw_height);
+        }
         glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
         glClear(floor_program ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         switch (load.what) {
@@ -274,6 +304,15 @@ int main(int argc, char** argv)
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(vertex)),
                          vertices.data(), GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        }
+        if (framebuffer) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glViewport(0, 0, frames::window_width, frames::window_height);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBlitFramebuffer(0, 0, draw_width, draw_height, 0, 0, frames::window_width,
+                              frames::window_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         }
         glfwSwapBuffers(window);
         glfwPollEvents();

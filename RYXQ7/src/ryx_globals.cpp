@@ -4,7 +4,7 @@
 #include "ryx_internal.h"
 
 ryx_errno_t ryx_errno = RYX_OK;
-int32_t ryx_settings[5] = {0, 0, 0, 1, 0};
+int32_t ryx_settings[6] = {0, 0, 0, 1, 0, 0};
 bool sort_queue = false;
 
 // Tests re-point these at broken texts to see the failure paths; the texts themselves are const.

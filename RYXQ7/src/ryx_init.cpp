@@ -176,6 +176,7 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
     ryx_context_t* ctx = ryx_ctx(ryx.get());
     ctx->start_width = width;
     ctx->start_height = height;
+    ctx->bar_colour = 0x000000FF;
     ryx->width = width;
     ryx->height = height;
 
@@ -233,8 +234,8 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
 
 void ryx_set_setting(ryx_settings_t setting, int32_t value)
 {
-    // A C caller can pass any int; the table has five entries.
-    if (static_cast<uint32_t>(setting) > RYX_HEADLESS)
+    // A C caller can pass any int; the table has six entries.
+    if (static_cast<uint32_t>(setting) > RYX_SCALE_TO_MONITOR)
         return;
     ryx_settings[setting] = value;
 }

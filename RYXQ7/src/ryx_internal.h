@@ -130,6 +130,15 @@ typedef struct ryx_char_slot {
     ryx_char_func func;
 } ryx_char_slot_t;
 
+// An offscreen framebuffer with a colour and a 24-bit depth renderbuffer, as the window has.
+typedef struct ryx_framebuffer {
+    uint32_t framebuffer; // 0 while there is none
+    uint32_t colour;
+    uint32_t depth;
+    int32_t width;
+    int32_t height;
+} ryx_framebuffer_t;
+
 // 2000 quads of six vertices: 12000 vertices of 24 bytes, 288 000 bytes per draw call.
 constexpr int32_t RYX_BATCH_SIZE = 12000;
 constexpr int32_t RYX_TEXTURE_SLOTS = 16;
@@ -175,6 +184,14 @@ typedef struct ryx_context {
     uint64_t scene;
     // For tests: every scene clears and tests depth, to compare with the scenes that skip it.
     bool depth_always;
+    // The logical size of ryx_set_logical_size (0 x 0: none), how it is fitted, the bar colour,
+    // and the framebuffer the frames draw into while one is set. The framebuffer follows the
+    // size at the start of a frame, so a change from a hook never swaps it under a scene.
+    uint32_t logical_width;
+    uint32_t logical_height;
+    ryx_scale_mode_t logical_mode;
+    uint32_t bar_colour;
+    ryx_framebuffer_t logical_fb;
 } ryx_context_t;
 
 // --- Process globals ---
@@ -248,6 +265,27 @@ void ryx_draw_scene(ryx_context_t* ctx);
 // is drawn or read from it.
 bool ryx_image_list_intact(const ryx_context_t* ctx);
 
+// --- Offscreen drawing and the logical size ---
+
+// Makes fb at width x height, leaves it bound to GL_FRAMEBUFFER and returns whether it is
+// complete (storage the driver could not give leaves it incomplete). Changes the renderbuffer
+// binding; the caller keeps whatever other binding it needs.
+bool ryx_framebuffer_make(ryx_framebuffer_t* fb, int32_t width, int32_t height);
+// Deletes fb's GL objects, if any, and zeroes it.
+void ryx_framebuffer_delete(ryx_framebuffer_t* fb);
+// The width and height the scene is drawn at: the logical size if one is set, else the window's.
+bool ryx_logical_size_of(const ryx_t* ryx, int32_t* width, int32_t* height);
+// Start of a frame: with a logical size, binds its framebuffer (made or remade as needed) and
+// its viewport and returns true; without one, makes no GL call at all and returns false.
+bool ryx_logical_begin(ryx_t* ryx);
+// End of a frame begun with ryx_logical_begin returning true: the bars, then the picture copied
+// into the window's framebuffer with nearest sampling.
+void ryx_logical_present(ryx_t* ryx);
+// Cursor positions between window coordinates and logical pixels, when a logical size is set
+// (returns false and leaves them alone when not).
+bool ryx_window_to_logical(const ryx_t* ryx, double* x, double* y);
+bool ryx_logical_to_window(const ryx_t* ryx, double* x, double* y);
+
 // --- What differs per system ---
 // One file per platform implements these, and the build compiles one of them:
 // ryx_platform_desktop.cpp (GLFW on Linux, Windows and macOS) or ryx_platform_web.cpp (a page,
@@ -278,6 +316,8 @@ ryx_cursor_t* ryx_platform_std_cursor(cursor_shape_t shape);
 ryx_cursor_t* ryx_platform_image_cursor(const ryx_texture_t* texture);
 void ryx_platform_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor);
 void ryx_platform_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
+// The monitor's content scale for the window (1 and 1 where the system gives none).
+void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y);
 
 } // extern "C"
 

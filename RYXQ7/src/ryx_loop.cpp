@@ -26,6 +26,8 @@ void ryx_loop(ryx_t* ryx)
     while (!glfwWindowShouldClose(window)) {
         const double now = glfwGetTime();
         ryx->delta_time = now - previous;
+        // Without a logical size this makes no GL call: the frame is what it always was.
+        const bool logical = ryx_logical_begin(ryx);
         glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT); // depth is the scene's business
         glfwGetWindowSize(window, &ryx->width, &ryx->height);
@@ -35,6 +37,8 @@ void ryx_loop(ryx_t* ryx)
 
         ryx_run_loop_hooks(window, ctx);
         ryx_draw_scene(ctx);
+        if (logical)
+            ryx_logical_present(ryx);
 
         glfwSwapBuffers(window);
         ryx_platform_end_frame();

@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 static_assert(RYX_MOUSE_BUTTON_LEFT == GLFW_MOUSE_BUTTON_LEFT &&
@@ -19,9 +20,14 @@ static_assert(RYX_MOUSE_BUTTON_LEFT == GLFW_MOUSE_BUTTON_LEFT &&
               RYX_MOUSE_BUTTON_7 == GLFW_MOUSE_BUTTON_7 &&
               RYX_MOUSE_BUTTON_8 == GLFW_MOUSE_BUTTON_8);
 
+static const ryx_t* ryx_of(GLFWwindow* window)
+{
+    return static_cast<const ryx_t*>(glfwGetWindowUserPointer(window));
+}
+
 static const ryx_context_t* ryx_ctx_of(GLFWwindow* window)
 {
-    return ryx_ctx(static_cast<ryx_t*>(glfwGetWindowUserPointer(window)));
+    return ryx_ctx(ryx_of(window));
 }
 
 // Truncation toward zero: -0.5 is 0 and -3.9 is -3, not the floor. Disabled mode leaves the
@@ -51,6 +57,7 @@ static void ryx_mouse_cb(GLFWwindow* window, int button, int action, int mods)
 static void ryx_cursor_cb(GLFWwindow* window, double xpos, double ypos)
 {
     const ryx_cursor_slot_t& hook = ryx_ctx_of(window)->on_cursor;
+    ryx_window_to_logical(ryx_of(window), &xpos, &ypos);
     hook.func(xpos, ypos, hook.param);
 }
 
@@ -81,7 +88,15 @@ bool ryx_is_mouse_down(ryx_t* ryx, mouse_button_t key)
 
 void ryx_set_mouse_pos(ryx_t* ryx, int32_t x, int32_t y)
 {
-    glfwSetCursorPos(ryx_glfw_window(ryx), static_cast<double>(x), static_cast<double>(y));
+    double xpos = x;
+    double ypos = y;
+    // The middle of the logical pixel: its corner could round into the one before it.
+    if (ryx_ctx(ryx)->logical_width) {
+        xpos += 0.5;
+        ypos += 0.5;
+        ryx_logical_to_window(ryx, &xpos, &ypos);
+    }
+    glfwSetCursorPos(ryx_glfw_window(ryx), xpos, ypos);
 }
 
 void ryx_get_mouse_pos(ryx_t* ryx, int32_t* x, int32_t* y)
@@ -89,6 +104,12 @@ void ryx_get_mouse_pos(ryx_t* ryx, int32_t* x, int32_t* y)
     double xpos = 0;
     double ypos = 0;
     glfwGetCursorPos(ryx_glfw_window(ryx), &xpos, &ypos);
+    // A logical pixel is the one under the cursor, so positions round down: a bar's -0.25 is
+    // the pixel left of the picture, not its first one.
+    if (ryx_window_to_logical(ryx, &xpos, &ypos)) {
+        xpos = std::floor(xpos);
+        ypos = std::floor(ypos);
+    }
     *x = ryx_truncate(xpos);
     *y = ryx_truncate(ypos);
 }

@@ -14,6 +14,10 @@
 
 void ryx_platform_window_hints(void)
 {
+    // Windows and X11 size windows in pixels and leave scaling to the program; macOS and Wayland
+    // scale every window themselves and ignore this.
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR,
+                   ryx_settings[RYX_SCALE_TO_MONITOR] ? GLFW_TRUE : GLFW_FALSE);
 #ifdef __APPLE__
     // macOS makes a 3.x core context only when asked for a forward-compatible one; elsewhere
     // the hint would remove nothing the library uses, but it is left at GLFW's default. The one
@@ -99,4 +103,11 @@ void ryx_platform_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor)
 void ryx_platform_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode)
 {
     glfwSetInputMode(ryx_glfw_window(ryx), GLFW_CURSOR, mode);
+}
+
+// --- High-DPI ---
+
+void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y)
+{
+    glfwGetWindowContentScale(ryx_glfw_window(ryx), x, y);
 }

@@ -20,8 +20,9 @@
 // clang-format off
 #define RYX_WEB_GL_FUNCTIONS(X)                                                                    \
     X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer)                      \
-    X(glBindRenderbuffer) X(glBindTexture) X(glBindVertexArray) X(glBlendFunc) X(glBufferData)     \
-    X(glBufferSubData) X(glCheckFramebufferStatus) X(glClear) X(glClearColor)                      \
+    X(glBindRenderbuffer) X(glBindTexture) X(glBindVertexArray) X(glBlendFunc)                     \
+    X(glBlitFramebuffer) X(glBufferData) X(glBufferSubData) X(glCheckFramebufferStatus)            \
+    X(glClear) X(glClearColor)                                                                     \
     X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glDeleteBuffers)                     \
     X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteRenderbuffers) X(glDeleteShader)          \
     X(glDeleteTextures) X(glDeleteVertexArrays) X(glDisable) X(glDrawArrays) X(glEnable)           \
@@ -55,6 +56,11 @@ static bool ryx_web_load_gl(void)
 EM_ASYNC_JS(void, ryx_web_js_wait_frame, (void), {
     await new Promise(function(resolve) { requestAnimationFrame(resolve); });
     Module['ryxFrames'] = (Module['ryxFrames'] | 0) + 1;
+});
+
+// How many device pixels a CSS pixel covers; 1 outside a browser.
+EM_JS(double, ryx_web_js_pixel_ratio, (void), {
+    return (typeof window !== "undefined" && window.devicePixelRatio) || 1;
 });
 
 // GLFW's six standard shapes, in the order of cursor_shape_t (GLFW_ARROW_CURSOR on).
@@ -208,4 +214,15 @@ void ryx_platform_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode)
     ryx_web_js_set_cursor(ryx_web_cursor, ryx_web_cursor_hidden);
     if (mode != RYX_CURSOR_HIDDEN)
         glfwSetInputMode(ryx_glfw_window(ryx), GLFW_CURSOR, mode);
+}
+
+// --- High-DPI ---
+
+void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y)
+{
+    // The port's canvas is sized in CSS pixels whatever the ratio: the ratio is reported, and
+    // the page's image-rendering: pixelated keeps the browser's own upscaling crisp.
+    (void)ryx;
+    *x = static_cast<float>(ryx_web_js_pixel_ratio());
+    *y = *x;
 }

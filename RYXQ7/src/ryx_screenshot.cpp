@@ -25,21 +25,7 @@ class ryx_offscreen
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_binding_);
         glGetIntegerv(GL_VIEWPORT, viewport_);
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour_);
-        glGenRenderbuffers(2, buffers_);
-        glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        // The depth test decides which instance is in front, as in the window.
-        glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  buffers_[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  buffers_[1]);
-        // Storage the driver could not give leaves the framebuffer incomplete.
-        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        complete_ = ryx_framebuffer_make(&fb_, width, height);
         glViewport(0, 0, width, height);
     }
     ~ryx_offscreen()
@@ -48,16 +34,14 @@ class ryx_offscreen
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_binding_));
         glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
         glClearColor(clear_colour_[0], clear_colour_[1], clear_colour_[2], clear_colour_[3]);
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteRenderbuffers(2, buffers_);
+        ryx_framebuffer_delete(&fb_);
     }
     ryx_offscreen(const ryx_offscreen&) = delete;
     ryx_offscreen& operator=(const ryx_offscreen&) = delete;
     bool complete() const { return complete_; }
 
   private:
-    GLuint framebuffer_ = 0;
-    GLuint buffers_[2] = {0, 0};
+    ryx_framebuffer_t fb_ = {};
     GLint draw_binding_ = 0;
     GLint read_binding_ = 0;
     GLint viewport_[4] = {0, 0, 0, 0};
@@ -103,6 +87,10 @@ ryx_texture_t* ryx_screenshot(ryx_t* ryx)
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(ryx_glfw_window(ryx), &width, &height);
+    // The logical picture is what the program drew: the bars and the scaling are the window's.
+    // The window's own picture follows from it, the view and the bar colour, so no second call.
+    if (width >= 1 && height >= 1)
+        ryx_logical_size_of(ryx, &width, &height);
     if (width < 1 || height < 1) {
         ryx_error(RYX_EDIM);
         return nullptr;

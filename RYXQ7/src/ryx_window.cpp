@@ -34,8 +34,9 @@ void ryx_update_matrix(const ryx_t* ryx)
 {
     ryx_context_t* ctx = ryx_ctx(ryx);
     const bool stretch = ryx_settings[RYX_STRETCH] != 0;
-    const int32_t width = stretch ? ctx->start_width : ryx->width;
-    const int32_t height = stretch ? ctx->start_height : ryx->height;
+    int32_t width = stretch ? ctx->start_width : ryx->width;
+    int32_t height = stretch ? ctx->start_height : ryx->height;
+    ryx_logical_size_of(ryx, &width, &height);
     const auto depth = static_cast<float>(ctx->depth_count);
 
     // clang-format off

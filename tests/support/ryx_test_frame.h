@@ -41,8 +41,11 @@ class ryx_test_frame
         active() = this;
         ryx_test_swap<PFNGLDRAWARRAYSPROC> draw(glad_glDrawArrays, ryx_test_frame::draw_and_read);
         ryx_test_swap<PFNGLCLEARPROC> clear(glad_glClear, ryx_test_frame::clear_and_read);
+        ryx_test_swap<PFNGLBLITFRAMEBUFFERPROC> blit(glad_glBlitFramebuffer,
+                                                     ryx_test_frame::blit_and_read);
         real_draw() = draw.original();
         real_clear() = clear.original();
+        real_blit() = blit.original();
         ryx_loop(ryx_);
         active() = nullptr;
     }
@@ -73,7 +76,9 @@ class ryx_test_frame
     }
 
     // The last draw of a frame leaves the finished picture (only the swap follows the final
-    // flush); a frame without a draw is read right after its clear.
+    // flush); a frame without a draw is read right after its clear. With a logical size the
+    // frame ends with the copy to the window instead, read right after it. What is read is the
+    // framebuffer drawn into, the viewport's size of it.
     void read()
     {
         GLint viewport[4] = {0, 0, 0, 0};
@@ -81,8 +86,14 @@ class ryx_test_frame
         width_ = viewport[2];
         height_ = viewport[3];
         pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+        GLint draw_binding = 0;
+        GLint read_binding = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_binding);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_binding);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(draw_binding));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_binding));
     }
     static void APIENTRY draw_and_read(GLenum mode, GLint first, GLsizei count)
     {
@@ -97,6 +108,18 @@ class ryx_test_frame
         real_clear()(mask);
         active()->programs_.clear();
         active()->read();
+    }
+    static void APIENTRY blit_and_read(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0,
+                                       GLint dy0, GLint dx1, GLint dy1, GLbitfield mask,
+                                       GLenum filter)
+    {
+        real_blit()(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
+        active()->read();
+    }
+    static PFNGLBLITFRAMEBUFFERPROC& real_blit()
+    {
+        static PFNGLBLITFRAMEBUFFERPROC fn = nullptr;
+        return fn;
     }
     static ryx_test_frame*& active()
     {

@@ -47,7 +47,7 @@ static void count_and_close(void* param)
 static void check_errors_and_settings(void)
 {
     const int outside[] = {-1, RYX_ETOOBIG + 1, 1000, INT_MIN, INT_MAX};
-    int32_t before[5];
+    int32_t before[6];
     size_t i;
     int s;
 
@@ -59,9 +59,9 @@ static void check_errors_and_settings(void)
     memcpy(before, ryx_settings, sizeof(before));
     for (i = 0; i < sizeof(outside) / sizeof(outside[0]); i++)
         ryx_set_setting((ryx_settings_t)outside[i], 42);
-    ryx_set_setting((ryx_settings_t)5, 42);
+    ryx_set_setting((ryx_settings_t)6, 42);
     CHECK(memcmp(before, ryx_settings, sizeof(before)) == 0);
-    for (s = RYX_STRETCH; s <= RYX_HEADLESS; s++) {
+    for (s = RYX_STRETCH; s <= RYX_SCALE_TO_MONITOR; s++) {
         ryx_set_setting((ryx_settings_t)s, before[s]);
         CHECK(ryx_settings[s] == before[s]);
     }
@@ -90,6 +90,32 @@ static void check_const_sources(ryx_t* ryx)
     }
     CHECK(ryx_create_cursor(&texture) != NULL);
     ryx_set_icon(ryx, &texture);
+}
+
+/* The logical size calls from C: an enum mode, a struct filled in, floats out. */
+static void check_logical(ryx_t* ryx)
+{
+    ryx_view_t view;
+    ryx_scale_mode_t mode = RYX_SCALE_INTEGER;
+    float sx = 0.0f;
+    float sy = 0.0f;
+    int32_t x = 0;
+    int32_t y = 0;
+
+    CHECK(ryx_set_logical_size(ryx, 16, 12, mode));
+    ryx_set_bar_colour(ryx, 0x102030FFu);
+    ryx_get_view(ryx, &view);
+    CHECK(view.x == 0 && view.y == 0 && view.width == 64 && view.height == 48);
+    CHECK(view.scale_x == 4.0f && view.scale_y == 4.0f);
+    ryx_set_mouse_pos(ryx, 3, 2);
+    ryx_get_mouse_pos(ryx, &x, &y);
+    (void)x;
+    (void)y;
+    CHECK(!ryx_set_logical_size(ryx, 0, 12, RYX_SCALE_FIT) && ryx_errno == RYX_EDIM);
+    ryx_errno = RYX_OK;
+    CHECK(ryx_set_logical_size(ryx, 0, 0, RYX_SCALE_STRETCH));
+    ryx_get_content_scale(ryx, &sx, &sy);
+    CHECK(sx > 0.0f && sy > 0.0f);
 }
 
 static void check_window(void)
@@ -131,6 +157,7 @@ static void check_window(void)
         ryx_errno = RYX_OK;
     }
     check_const_sources(ryx);
+    check_logical(ryx);
     ryx_key_hook(ryx, on_key, NULL);
     state.ryx = ryx;
     CHECK(ryx_loop_hook(ryx, count_frame, &counted));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -15,8 +16,8 @@
 
 TEST(FreshProcess, GlobalsStartAtTheirInitialValues)
 {
-    const int32_t initial[5] = {0, 0, 0, 1, 0};
-    for (int i = 0; i < 5; i++)
+    const int32_t initial[6] = {0, 0, 0, 1, 0, 0};
+    for (int i = 0; i < 6; i++)
         EXPECT_EQ(ryx_settings[i], initial[i]) << "setting " << i;
     EXPECT_FALSE(sort_queue);
     EXPECT_EQ(ryx_errno, RYX_OK);
@@ -67,23 +68,23 @@ TEST(Errors, ErrorStoresTheNumberAndReturnsFalse)
 
 TEST(Settings, SetSettingStoresInRangeAndIgnoresTheRest)
 {
-    const int32_t saved[5] = {ryx_settings[0], ryx_settings[1], ryx_settings[2], ryx_settings[3],
-                              ryx_settings[4]};
-    for (int s = RYX_STRETCH; s <= RYX_HEADLESS; s++) {
+    int32_t saved[6];
+    std::copy(std::begin(ryx_settings), std::end(ryx_settings), saved);
+    for (int s = RYX_STRETCH; s <= RYX_SCALE_TO_MONITOR; s++) {
         ryx_set_setting(static_cast<ryx_settings_t>(s), 40 + s);
         EXPECT_EQ(ryx_settings[s], 40 + s);
     }
     // A store outside the table is a global overflow, which the sanitizer run reports; here the
     // table itself must come out unchanged. (Negative numbers come from the C translation unit:
     // a C++ enum cannot hold them.)
-    const int32_t before[5] = {ryx_settings[0], ryx_settings[1], ryx_settings[2], ryx_settings[3],
-                               ryx_settings[4]};
-    for (int s : {5, 7}) {
+    int32_t before[6];
+    std::copy(std::begin(ryx_settings), std::end(ryx_settings), before);
+    for (int s : {6, 7}) {
         ryx_set_setting(static_cast<ryx_settings_t>(s), 99);
-        for (int i = 0; i < 5; i++)
+        for (int i = 0; i < 6; i++)
             EXPECT_EQ(ryx_settings[i], before[i]) << "after setting " << s;
     }
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < 6; i++)
         ryx_set_setting(static_cast<ryx_settings_t>(i), saved[i]);
 }
 

@@ -64,6 +64,9 @@ typedef enum ryx_settings {
     RYX_MAXIMIZED = 2,  /* start maximised */
     RYX_DECORATED = 3,  /* window decorations (title bar, borders); 1 by default */
     RYX_HEADLESS = 4,   /* non-zero: the window is created invisible */
+    /* non-zero: ryx_init multiplies the window's size by the monitor's content scale (see
+     * ryx_get_content_scale), where the system does not do so itself */
+    RYX_SCALE_TO_MONITOR = 5,
 } ryx_settings_t;
 
 /*
@@ -72,9 +75,9 @@ typedef enum ryx_settings {
  */
 extern ryx_errno_t ryx_errno;
 
-/* The settings table, indexed by ryx_settings_t; {0, 0, 0, 1, 0} at start. Write it only with
- * ryx_set_setting. */
-extern int32_t ryx_settings[5];
+/* The settings table, indexed by ryx_settings_t; {0, 0, 0, 1, 0, 0} at start. Write it only
+ * with ryx_set_setting. */
+extern int32_t ryx_settings[6];
 
 /*
  * The fixed English message of an error number, e.g. "Failed to allocate memory".
@@ -194,9 +197,10 @@ void ryx_close_window(ryx_t* ryx);
 void ryx_terminate(ryx_t* ryx);
 
 /*
- * Stores value in ryx_settings[setting]. RYX_FULLSCREEN, RYX_MAXIMIZED, RYX_DECORATED and
- * RYX_HEADLESS act at the next ryx_init; RYX_STRETCH from the next frame. A setting outside
- * RYX_STRETCH to RYX_HEADLESS is ignored.
+ * Stores value in ryx_settings[setting]. RYX_FULLSCREEN, RYX_MAXIMIZED, RYX_DECORATED,
+ * RYX_HEADLESS and RYX_SCALE_TO_MONITOR act at the next ryx_init; RYX_STRETCH from the next
+ * frame (and not while a logical size is set: see ryx_set_logical_size). A setting outside
+ * RYX_STRETCH to RYX_SCALE_TO_MONITOR is ignored.
  */
 void ryx_set_setting(ryx_settings_t setting, int32_t value);
 
@@ -244,6 +248,9 @@ const char* ryx_init_error(void);
  * the next frame would use). From a loop hook that is the frame under way, as it will appear if
  * the hooks after it change nothing. Alpha is 255 everywhere: the window is opaque. Nothing the
  * loop draws changes; usable from a hook and after ryx_loop returned, before ryx_terminate.
+ *
+ * With a logical size set (ryx_set_logical_size), the picture is the logical one: exactly
+ * logical width x height pixels, what the program drew, without the scaling or the bars.
  *
  * Returns the texture, or NULL on failure.
  * Errors:    RYX_EDIM     the framebuffer has no pixels (a minimised window).
@@ -433,6 +440,74 @@ bool ryx_set_fullscreen(ryx_t* ryx, bool fullscreen);
 void ryx_get_monitor_size(int32_t index, int32_t* width, int32_t* height);
 
 /* ------------------------------------------------------------------------------------------ */
+/* Logical size: pixel art on any window                                                      */
+/* ------------------------------------------------------------------------------------------ */
+/*
+ * Sizes come in two units. The window's size, its position and the resize hook are in screen
+ * coordinates; the framebuffer is in pixels. They are the same on X11 and Windows, while on
+ * macOS (Retina) and Wayland the framebuffer can be larger. Every rectangle and scale below is in
+ * framebuffer pixels, so that a high-DPI window shows the whole picture.
+ */
+
+/* How a logical picture is fitted to the framebuffer. */
+typedef enum ryx_scale_mode {
+    /* the largest whole scale that fits, centred, bars around it; a framebuffer smaller than
+     * one logical picture falls back to RYX_SCALE_FIT */
+    RYX_SCALE_INTEGER = 0,
+    RYX_SCALE_FIT = 1,     /* the largest scale that keeps the aspect ratio, centred, bars */
+    RYX_SCALE_STRETCH = 2, /* fills the framebuffer, whatever its shape */
+} ryx_scale_mode_t;
+
+/* Where the picture lies in the framebuffer: see ryx_get_view. */
+typedef struct ryx_view {
+    int32_t x; /* top-left corner, in framebuffer pixels from its top-left */
+    int32_t y;
+    int32_t width; /* size in framebuffer pixels; 0 while the framebuffer has none */
+    int32_t height;
+    float scale_x; /* framebuffer pixels per drawn pixel, across and down */
+    float scale_y;
+} ryx_view_t;
+
+/*
+ * Draws every frame at width x height logical pixels and shows that picture scaled by mode,
+ * with nearest sampling (never blurred), the rest of the window in the bar colour. Instances,
+ * the projection, ryx_screenshot and the mouse positions (ryx_cursor_hook, ryx_get_mouse_pos,
+ * ryx_set_mouse_pos) then speak logical pixels; ryx->width, ryx->height and the resize hook
+ * still give the window's size. 0 x 0 goes back to drawing at the window's size, as before the
+ * first call, and RYX_STRETCH then means what it did; while a logical size is set it is ignored.
+ * Usable before ryx_loop and from any hook: the frame loop takes the size at the start of each
+ * frame, so a call from a hook acts from the next frame.
+ *
+ * Returns true, or false on failure (nothing changes).
+ * Errors:    RYX_EDIM   only one of width and height is 0, either is above 32767, or mode is
+ *                       not one of ryx_scale_mode_t.
+ * A frame whose offscreen buffers the driver cannot make draws at the window's size and sets
+ * RYX_ENOMEM; the next frame tries again.
+ */
+bool ryx_set_logical_size(ryx_t* ryx, uint32_t width, uint32_t height, ryx_scale_mode_t mode);
+
+/* The colour (0xRRGGBBAA) of the bars around a logical picture; 0x000000FF (black) at start.
+ * Acts from the next frame. */
+void ryx_set_bar_colour(ryx_t* ryx, uint32_t colour);
+
+/*
+ * The picture's rectangle in the framebuffer and its scale, as the next frame will draw it
+ * (from the framebuffer's current size). With a logical size set, scale is framebuffer pixels
+ * per logical pixel: a whole number in RYX_SCALE_INTEGER mode once the framebuffer holds one
+ * logical picture. Without one, the rectangle is the whole framebuffer, and the scale is
+ * framebuffer pixels per window coordinate (1 on X11 and Windows), or per pixel of the ryx_init
+ * size with RYX_STRETCH.
+ */
+void ryx_get_view(ryx_t* ryx, ryx_view_t* view);
+
+/*
+ * The content scale of the window's monitor: how much larger than on a 96 DPI screen the system
+ * wants things to look (2 and 2 at 192 DPI); 1 and 1 where the system says nothing. In a page,
+ * the browser's devicePixelRatio for both.
+ */
+void ryx_get_content_scale(ryx_t* ryx, float* x, float* y);
+
+/* ------------------------------------------------------------------------------------------ */
 /* Keyboard                                                                                    */
 /* ------------------------------------------------------------------------------------------ */
 
@@ -472,17 +547,21 @@ void ryx_scroll_hook(ryx_t* ryx, ryx_scroll_func func, void* param);
 void ryx_mouse_hook(ryx_t* ryx, ryx_mouse_func func, void* param);
 
 /* Forwards cursor positions relative to the content area, with fractions. func must not be
- * NULL. */
+ * NULL. With a logical size set, in logical pixels: over a bar they fall outside the picture
+ * (negative left of and above it, width or height and more right of and below it). */
 void ryx_cursor_hook(ryx_t* ryx, ryx_cursor_func func, void* param);
 
 /* True while the button is held. A click between two polls is seen by the hook only. */
 bool ryx_is_mouse_down(ryx_t* ryx, mouse_button_t key);
 
-/* Moves the cursor to (x, y) relative to the content area. */
+/* Moves the cursor to (x, y) relative to the content area. With a logical size set, (x, y) is a
+ * logical pixel and the cursor goes to the middle of it (positions off the picture included). */
 void ryx_set_mouse_pos(ryx_t* ryx, int32_t x, int32_t y);
 
 /* The cursor position relative to the content area, each truncated toward zero (-3.9 is -3).
- * Disabled mode's unbounded positions saturate at INT32_MIN and INT32_MAX. */
+ * Disabled mode's unbounded positions saturate at INT32_MIN and INT32_MAX. With a logical size
+ * set, the logical pixel under the cursor, rounded down (-0.25 is -1: a bar left of or above the
+ * picture gives negative numbers, one right of or below it width or height and more). */
 void ryx_get_mouse_pos(ryx_t* ryx, int32_t* x, int32_t* y);
 
 /*
