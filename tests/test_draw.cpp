@@ -707,11 +707,37 @@ void random_texture(ryx_test_texture& tex, uint32_t seed)
              static_cast<uint8_t>(rng() % 3 ? 255 : rng())};
 }
 
+struct place_t {
+    int32_t x, y, w, h;
+};
+
+// Draws the texture at p over a background and checks every pixel against the rule.
+void expect_scaled(uint32_t width, uint32_t height, ryx_test_texture& tex, const place_t& p,
+                   uint32_t tint)
+{
+    SCOPED_TRACE(testing::Message() << p.x << ", " << p.y << ", " << p.w << " x " << p.h << " tint "
+                                    << std::hex << tint);
+    ryx_test_image img(width, height, {});
+    paint_background(img, 17);
+    const std::vector<ryx_test_rgba> before = img.pixels;
+    ryx_blend_texture_scaled(&img.image, &tex.texture, p.x, p.y, p.w, p.h, tint);
+    int wrong = 0;
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            const int64_t i = int64_t{x} - p.x, j = int64_t{y} - p.y;
+            ryx_test_rgba want = before[y * width + x];
+            if (i >= 0 && j >= 0 && i < std::llabs(p.w) && j < std::llabs(p.h))
+                want = ryx_test_over(want, tinted(scaled_texel(tex, p.w, p.h, i, j), tint));
+            if (img.at(x, y) != want && wrong++ < 4)
+                ADD_FAILURE() << "pixel " << x << ", " << y << ": got " << img.at(x, y) << ", want "
+                              << want;
+        }
+    }
+}
+
 TEST(BlendTextureScaled, SamplesTheTexelUnderEachPixelCentreMirroredTintedAndClipped)
 {
-    const struct {
-        int32_t x, y, w, h;
-    } places[] = {
+    const place_t places[] = {
         // clang-format off
         {2, 3, 5, 4}, {2, 3, 10, 8}, {2, 3, 15, 12}, {0, 0, 3, 2}, {1, 1, 7, 9}, {4, 4, 1, 1},
         {2, 3, -10, 8}, {2, 3, 10, -8}, {2, 3, -15, -12}, {-4, -3, 13, 11}, {30, 20, 20, 20},
@@ -725,26 +751,12 @@ TEST(BlendTextureScaled, SamplesTheTexelUnderEachPixelCentreMirroredTintedAndCli
     ryx_test_texture tex(5, 4);
     random_texture(tex, 1);
     for (const uint32_t tint : {0xFFFFFFFFu, 0x80FF40C0u}) {
-        for (const auto& p : places) {
-            SCOPED_TRACE(testing::Message() << p.x << ", " << p.y << ", " << p.w << " x " << p.h
-                                            << " tint " << std::hex << tint);
-            ryx_test_image img(40, 30, {});
-            paint_background(img, 17);
-            const std::vector<ryx_test_rgba> before = img.pixels;
-            ryx_blend_texture_scaled(&img.image, &tex.texture, p.x, p.y, p.w, p.h, tint);
-            int wrong = 0;
-            for (uint32_t y = 0; y < 30; y++) {
-                for (uint32_t x = 0; x < 40; x++) {
-                    const int64_t i = int64_t{x} - p.x, j = int64_t{y} - p.y;
-                    ryx_test_rgba want = before[y * 40 + x];
-                    if (i >= 0 && j >= 0 && i < std::llabs(p.w) && j < std::llabs(p.h))
-                        want = ryx_test_over(want, tinted(scaled_texel(tex, p.w, p.h, i, j), tint));
-                    if (img.at(x, y) != want && wrong++ < 4)
-                        ADD_FAILURE() << "pixel " << x << ", " << y << ": got " << img.at(x, y)
-                                      << ", want " << want;
-                }
-            }
-        }
+        for (const place_t& p : places)
+            expect_scaled(40, 30, tex, p, tint);
+        // Rows far wider than a few hundred pixels, mirrored or not.
+        for (const place_t& p : {place_t{-30, 0, 733, 3}, place_t{3, -1, -690, -5},
+                                 place_t{INT32_MIN / 2, 0, INT32_MAX, 3}})
+            expect_scaled(700, 3, tex, p, tint);
     }
 }
 

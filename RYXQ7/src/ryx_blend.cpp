@@ -68,6 +68,23 @@ static inline uint32_t ryx_tint_channel(uint32_t c, uint32_t t)
     return (c * t + 127) / 255;
 }
 
+// Blends one row of a resized copy: pixel i shows the texel at src + offsets[i].
+template <bool Tinted>
+static void ryx_scaled_row(uint8_t* dst, const uint8_t* src, const size_t* offsets, size_t count,
+                           uint32_t tint)
+{
+    const uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xFF, tb = (tint >> 8) & 0xFF;
+    const uint32_t ta = tint & 0xFF;
+    for (size_t i = 0; i < count; i++) {
+        const uint8_t* s = src + offsets[i];
+        if (Tinted)
+            ryx_blend_over(dst + i * 4, ryx_tint_channel(s[0], tr), ryx_tint_channel(s[1], tg),
+                           ryx_tint_channel(s[2], tb), ryx_tint_channel(s[3], ta));
+        else
+            ryx_blend_over(dst + i * 4, s[0], s[1], s[2], s[3]);
+    }
+}
+
 void ryx_blend_texture_scaled(ryx_image_t* image, const ryx_texture_t* texture, int32_t x,
                               int32_t y, int32_t width, int32_t height, uint32_t tint)
 {
@@ -83,33 +100,36 @@ void ryx_blend_texture_scaled(ryx_image_t* image, const ryx_texture_t* texture, 
     const int64_t end_j = std::min<int64_t>(size_y, int64_t{image->height} - y);
     if (first_i >= end_i || first_j >= end_j)
         return;
-    const uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xFF, tb = (tint >> 8) & 0xFF;
-    const uint32_t ta = tint & 0xFF;
-    const bool plain = tint == 0xFFFFFFFFu;
     const size_t tex_stride = size_t{texture->width} * 4;
     const size_t img_stride = size_t{image->width} * 4;
-    const auto columns = static_cast<size_t>(end_i - first_i);
-    const ryx_sampler_t first_column = ryx_sampler_at(texture->width, static_cast<uint64_t>(size_x),
-                                                      static_cast<uint64_t>(first_i));
-    ryx_sampler_t row_sampler = ryx_sampler_at(texture->height, static_cast<uint64_t>(size_y),
-                                               static_cast<uint64_t>(first_j));
-    uint8_t* dst = image->pixels + static_cast<size_t>(int64_t{y} + first_j) * img_stride +
-                   static_cast<size_t>(int64_t{x} + first_i) * 4;
-    for (int64_t j = first_j; j < end_j; j++, dst += img_stride) {
-        // A negative size mirrors inside the same rectangle: the last texel comes first.
-        const uint64_t v = height < 0 ? texture->height - 1 - row_sampler.texel : row_sampler.texel;
-        const uint8_t* src_row = texture->pixels + static_cast<size_t>(v) * tex_stride;
-        ryx_sampler_t column = first_column;
-        for (size_t i = 0; i < columns; i++) {
+    const ryx_sampler_t first_row = ryx_sampler_at(texture->height, static_cast<uint64_t>(size_y),
+                                                   static_cast<uint64_t>(first_j));
+    ryx_sampler_t column = ryx_sampler_at(texture->width, static_cast<uint64_t>(size_x),
+                                          static_cast<uint64_t>(first_i));
+    // Every row samples the same columns: work them out once for each chunk of columns, on the
+    // stack (no allocation), then run down the rows.
+    constexpr size_t chunk = 256;
+    size_t offsets[chunk];
+    uint8_t* dst_column = image->pixels + static_cast<size_t>(int64_t{y} + first_j) * img_stride +
+                          static_cast<size_t>(int64_t{x} + first_i) * 4;
+    for (int64_t i = first_i; i < end_i; i += chunk, dst_column += chunk * 4) {
+        const size_t count = static_cast<size_t>(std::min<int64_t>(end_i - i, chunk));
+        for (size_t k = 0; k < count; k++) {
+            // A negative size mirrors inside the same rectangle: the last texel comes first.
             const uint64_t u = width < 0 ? texture->width - 1 - column.texel : column.texel;
-            const uint8_t* s = src_row + static_cast<size_t>(u) * 4;
-            if (plain)
-                ryx_blend_over(dst + i * 4, s[0], s[1], s[2], s[3]);
-            else
-                ryx_blend_over(dst + i * 4, ryx_tint_channel(s[0], tr), ryx_tint_channel(s[1], tg),
-                               ryx_tint_channel(s[2], tb), ryx_tint_channel(s[3], ta));
+            offsets[k] = static_cast<size_t>(u) * 4;
             ryx_sampler_next(&column);
         }
-        ryx_sampler_next(&row_sampler);
+        ryx_sampler_t row = first_row;
+        uint8_t* dst = dst_column;
+        for (int64_t j = first_j; j < end_j; j++, dst += img_stride) {
+            const uint64_t v = height < 0 ? texture->height - 1 - row.texel : row.texel;
+            const uint8_t* src = texture->pixels + static_cast<size_t>(v) * tex_stride;
+            if (tint == 0xFFFFFFFFu)
+                ryx_scaled_row<false>(dst, src, offsets, count, tint);
+            else
+                ryx_scaled_row<true>(dst, src, offsets, count, tint);
+            ryx_sampler_next(&row);
+        }
     }
 }

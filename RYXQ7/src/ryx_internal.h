@@ -360,8 +360,10 @@ static inline ryx_pen_t ryx_make_pen(uint32_t colour)
 // store: the buffer is bytes, and compilers turn the loop into wide stores all the same.
 static inline void ryx_store_span(const uint8_t bytes[4], uint8_t* dst, size_t count)
 {
+    uint8_t word[4];
+    std::memcpy(word, bytes, 4);
     for (size_t i = 0; i < count; i++)
-        std::memcpy(dst + i * 4, bytes, 4);
+        std::memcpy(dst + i * 4, word, 4);
 }
 
 // Paints count pixels from dst with the pen: stores when it is opaque, blends otherwise.
@@ -371,8 +373,11 @@ static inline void ryx_pen_span(const ryx_pen_t& pen, uint8_t* dst, size_t count
         ryx_store_span(pen.bytes, dst, count);
         return;
     }
+    // Copies: the stores are bytes, which may alias the pen, so its fields would be read again
+    // after every pixel.
+    const uint32_t r = pen.r, g = pen.g, b = pen.b, a = pen.a;
     for (size_t i = 0; i < count; i++)
-        ryx_blend_over(dst + i * 4, pen.r, pen.g, pen.b, pen.a);
+        ryx_blend_over(dst + i * 4, r, g, b, a);
 }
 
 typedef struct GLFWwindow GLFWwindow;
