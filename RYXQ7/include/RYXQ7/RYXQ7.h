@@ -694,7 +694,7 @@ void ryx_fill_circle(ryx_image_t* image, int32_t x, int32_t y, int32_t radius, u
  * pixels (corner (0, 0) is pixel (0, 0)'s top-left): a pixel is drawn when its centre lies inside,
  * or on a left edge (the top-left rule; no centre lies on a horizontal edge). Triangles that share
  * edges thus draw each pixel of their union once: a mesh has no gap and no pixel blended twice,
- * and (0, 0), (w, 0), (w, h) with (0, 0), (w, h), (0, h) is fill_rect's w x h. No area, no pixel.
+ * and (0, 0), (w, 0), (w, h) with (0, 0), (w, h), (0, h) is ryx_fill_rect's w x h. No area: none.
  */
 void ryx_fill_triangle(ryx_image_t* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                        int32_t x2, int32_t y2, uint32_t colour);
