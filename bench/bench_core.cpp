@@ -5,6 +5,8 @@
 #include "ryx_internal.h"
 #include "ryx_test_queue.h"
 
+#include "bench_ratios.h"
+
 #include <glad/glad.h>
 
 #include <benchmark/benchmark.h>
@@ -387,59 +389,6 @@ void register_all()
         ->Unit(benchmark::kMillisecond);
 }
 
-// Prints the usual table, then each figure over its floor, in CPU time: the median of the
-// repetitions when there are several, else the single run.
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median)
-                seconds_[run.run_name.str()] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::string n = std::to_string(sort_size);
-        const struct {
-            std::string figure, floor;
-            const char* target;
-        } pairs[] = {
-            {"put_pixel/1920/1080", "plain_stores/1920/1080", "1.2"},
-            {"put_pixel/256/256", "plain_stores/256/256", "-"},
-            {"draw_instance/quad", "plain_vertex_writes/quad", "1.5"},
-            {"draw_instance/sheet_quad", "plain_vertex_writes/quad", "-"},
-            {"blend_texture/64/under:255", "plain_blend/64/under:255", "1.5"},
-            {"blend_texture/64/under:128", "plain_blend/64/under:128", "1.5"},
-            {"draw_string/40/under:255/alpha:255", "plain_text_blend/40/under:255/alpha:255",
-             "1.5"},
-            {"draw_string/40/under:255/alpha:128", "plain_text_blend/40/under:255/alpha:128",
-             "1.5"},
-            {"sort_renderqueue_bad_case/" + n, "stable_sort_array_bad_case/" + n, "10"},
-            {"sort_renderqueue_bad_case/" + n, "sort_renderqueue_random/" + n, "1.0"},
-            {"insertion_sort_bad_case/1000", "sort_renderqueue_bad_case/1000", "-"},
-            {"insertion_sort_bad_case/4000", "sort_renderqueue_bad_case/4000", "-"},
-        };
-        std::printf("\n%-40s %-42s %10s %8s\n", "figure", "floor", "ratio", "target");
-        for (const auto& pair : pairs) {
-            const auto figure = seconds_.find(pair.figure);
-            const auto floor = seconds_.find(pair.floor);
-            if (figure == seconds_.end() || floor == seconds_.end())
-                continue; // filtered out of this run
-            std::printf("%-40s %-42s %9.2fx %8s\n", pair.figure.c_str(), pair.floor.c_str(),
-                        figure->second / floor->second, pair.target);
-        }
-    }
-
-  private:
-    std::map<std::string, double> seconds_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -448,7 +397,21 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    ratio_reporter reporter;
+    const std::string n = std::to_string(sort_size);
+    ryx_bench_ratios reporter({
+        {"put_pixel/1920/1080", "plain_stores/1920/1080", "1.2"},
+        {"put_pixel/256/256", "plain_stores/256/256", "-"},
+        {"draw_instance/quad", "plain_vertex_writes/quad", "1.5"},
+        {"draw_instance/sheet_quad", "plain_vertex_writes/quad", "-"},
+        {"blend_texture/64/under:255", "plain_blend/64/under:255", "1.5"},
+        {"blend_texture/64/under:128", "plain_blend/64/under:128", "1.5"},
+        {"draw_string/40/under:255/alpha:255", "plain_text_blend/40/under:255/alpha:255", "1.5"},
+        {"draw_string/40/under:255/alpha:128", "plain_text_blend/40/under:255/alpha:128", "1.5"},
+        {"sort_renderqueue_bad_case/" + n, "stable_sort_array_bad_case/" + n, "10"},
+        {"sort_renderqueue_bad_case/" + n, "sort_renderqueue_random/" + n, "1.0"},
+        {"insertion_sort_bad_case/1000", "sort_renderqueue_bad_case/1000", "-"},
+        {"insertion_sort_bad_case/4000", "sort_renderqueue_bad_case/4000", "-"},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

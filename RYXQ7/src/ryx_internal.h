@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 extern "C" {
@@ -391,6 +392,59 @@ static inline void ryx_blend_over(uint8_t* dst, uint32_t sr, uint32_t sg, uint32
     dst[1] = static_cast<uint8_t>((s * sg + t * dst[1] + half) / a);
     dst[2] = static_cast<uint8_t>((s * sb + t * dst[2] + half) / a);
     dst[3] = static_cast<uint8_t>((a + 127) / 255);
+}
+
+// --- Drawing into images (ryx_draw_shapes.cpp, ryx_fill.cpp, ryx_blend.cpp) ---
+
+// The drawing calls take a NULL image, and a hand-made record with no pixels, and draw nothing.
+static inline bool ryx_has_pixels(const ryx_image_t* image)
+{
+    return image && image->width != 0 && image->height != 0 && image->pixels;
+}
+
+// A colour ready for spans: its channels for blending, and its bytes in memory order for the
+// plain stores an opaque colour gets (the result the blend would give, without the arithmetic).
+typedef struct ryx_pen {
+    uint32_t r, g, b, a;
+    uint8_t bytes[4];
+} ryx_pen_t;
+
+static inline ryx_pen_t ryx_make_pen(uint32_t colour)
+{
+    ryx_pen_t pen;
+    pen.r = colour >> 24;
+    pen.g = (colour >> 16) & 0xFF;
+    pen.b = (colour >> 8) & 0xFF;
+    pen.a = colour & 0xFF;
+    pen.bytes[0] = static_cast<uint8_t>(pen.r);
+    pen.bytes[1] = static_cast<uint8_t>(pen.g);
+    pen.bytes[2] = static_cast<uint8_t>(pen.b);
+    pen.bytes[3] = static_cast<uint8_t>(pen.a);
+    return pen;
+}
+
+// Stores the pen's four bytes in count pixels from dst. memcpy of four bytes, not a uint32_t
+// store: the buffer is bytes, and compilers turn the loop into wide stores all the same.
+static inline void ryx_store_span(const uint8_t bytes[4], uint8_t* dst, size_t count)
+{
+    uint8_t word[4];
+    std::memcpy(word, bytes, 4);
+    for (size_t i = 0; i < count; i++)
+        std::memcpy(dst + i * 4, word, 4);
+}
+
+// Paints count pixels from dst with the pen: stores when it is opaque, blends otherwise.
+static inline void ryx_pen_span(const ryx_pen_t& pen, uint8_t* dst, size_t count)
+{
+    if (pen.a == 255) {
+        ryx_store_span(pen.bytes, dst, count);
+        return;
+    }
+    // Copies: the stores are bytes, which may alias the pen, so its fields would be read again
+    // after every pixel.
+    const uint32_t r = pen.r, g = pen.g, b = pen.b, a = pen.a;
+    for (size_t i = 0; i < count; i++)
+        ryx_blend_over(dst + i * 4, r, g, b, a);
 }
 
 typedef struct GLFWwindow GLFWwindow;

@@ -43,7 +43,7 @@ cmake -S "$source_dir/examples" -B "$build/package/examples" -DCMAKE_TOOLCHAIN_F
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$stage" -DRYXQ7_EXAMPLE_ASSETS=assets >/dev/null
 cmake --build "$build/package/examples" -j "${JOBS:-2}" >/dev/null
 mkdir -p "$stage/bin/assets"
-cp "$build"/package/examples/{plasma,sprites,input}.exe "$build/dunvik.exe" "$stage/bin/"
+cp "$build"/package/examples/{plasma,sprites,input,draw}.exe "$build/dunvik.exe" "$stage/bin/"
 cp "$source_dir"/examples/assets/*.png "$source_dir"/examples/assets/*.xpmq7 "$stage/bin/assets/"
 
 rm -f "$build/$name.zip"

@@ -2,7 +2,7 @@
 # with 0. Each one checks ryx_errno after its loop, so any library call that failed on the way
 # fails the test, and in the sanitizer build so does any leak or overflow.
 if(TARGET example_plasma)
-    foreach(example plasma sprites input)
+    foreach(example plasma sprites input draw)
         # As for the tests: the system libraries stay mapped, so a leak report can name them.
         if(RYXQ7_SANITIZE)
             target_link_libraries(example_${example} PRIVATE ryxq7_test_support)
@@ -10,6 +10,10 @@ if(TARGET example_plasma)
         add_test(NAME Examples.${example}.Runs30Frames COMMAND example_${example} --frames 30)
         set_tests_properties(Examples.${example}.Runs30Frames PROPERTIES TIMEOUT 300)
     endforeach()
+    # The picture of the drawing calls the docs show comes from this command.
+    add_test(NAME Examples.draw.SavesItsGallery
+             COMMAND example_draw --frames 1 --save ${CMAKE_CURRENT_BINARY_DIR}/drawing.png)
+    set_tests_properties(Examples.draw.SavesItsGallery PROPERTIES TIMEOUT 300)
 
     # The command the README gives users, with the installed suppression file: any memcheck
     # error, or a block lost from our code or the example's, fails the run. A few frames are

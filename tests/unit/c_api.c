@@ -118,6 +118,33 @@ static void check_logical(ryx_t* ryx)
     CHECK(sx > 0.0f && sy > 0.0f);
 }
 
+/* The drawing calls from C, on a record made by hand (its sizes are const: set once, here). */
+static void check_drawing(void)
+{
+    uint8_t pixels[6 * 4 * 4] = {0};
+    uint8_t texels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255};
+    const ryx_texture_t texture = {2, 2, 4, texels};
+    ryx_image_t image = {6, 4, pixels, NULL, 0, true, NULL};
+
+    ryx_errno = RYX_OK;
+    ryx_fill_image(&image, 0x000000FFu);
+    ryx_draw_line(&image, INT32_MIN, 0, INT32_MAX, 0, 0xFFFFFFFFu);
+    CHECK(memcmp(pixels + 5 * 4, "\xFF\xFF\xFF\xFF", 4) == 0);
+    ryx_draw_rect(&image, 0, 1, 6, 3, 0x11223344u);
+    ryx_fill_rect(&image, 1, 2, 4, 1, 0x55667788u);
+    ryx_draw_circle(&image, 3, 2, 1, 0x99AABBFFu);
+    ryx_fill_circle(&image, 3, 2, 0, 0xCCDDEEFFu);
+    CHECK(memcmp(pixels + (2 * 6 + 3) * 4, "\xCC\xDD\xEE\xFF", 4) == 0);
+    ryx_fill_triangle(&image, 0, 0, 6, 0, 0, 4, 0x01020380u);
+    CHECK(ryx_flood_fill(&image, 5, 3, 0x0A0B0CFFu));
+    ryx_blend_texture_scaled(&image, &texture, 0, 0, -4, 4, 0xFFFFFFFFu);
+    /* Mirrored left to right: the top-left 2 x 2 block shows the texture's top-right texel. */
+    CHECK(memcmp(pixels, "\x00\xFF\x00\xFF", 4) == 0);
+    ryx_fill_rect(NULL, 0, 0, 1, 1, 0xFFFFFFFFu);
+    CHECK(ryx_flood_fill(NULL, 0, 0, 0xFFFFFFFFu));
+    CHECK(ryx_errno == RYX_OK);
+}
+
 static void check_window(void)
 {
     struct frame_state state = {NULL, 0};
@@ -176,6 +203,7 @@ int main(void)
     CHECK(key == 256 && action == 1);
 
     check_errors_and_settings();
+    check_drawing();
     check_window();
     if (failures)
         fprintf(stderr, "%d check(s) failed\n", failures);

@@ -717,6 +717,89 @@ ryx_image_t* ryx_put_string(ryx_t* ryx, const char* str, int32_t x, int32_t y);
  */
 void ryx_draw_string(ryx_image_t* image, const char* str, int32_t x, int32_t y, uint32_t colour);
 
+/* ------------------------------------------------------------------------------------------ */
+/* Drawing into images                                                                         */
+/* ------------------------------------------------------------------------------------------ */
+
+/*
+ * Shapes, fills and scaled copies drawn into an image's pixels; the window shows them at the
+ * next frame that draws the image. Rules for every call of this section:
+ * - Pixel (x, y) is the square from (x, y) to (x + 1, y + 1), its centre (x + 0.5, y + 0.5).
+ * - Every coordinate and size is valid, INT32_MIN to INT32_MAX: a shape is clipped to the image
+ *   before any pixel is stepped, so it costs what its visible part costs.
+ * - The colour (0xRRGGBBAA) is blended as ryx_blend_texture blends: an opaque colour stores its
+ *   bytes exactly, alpha 0 draws nothing, and no call blends a pixel twice, so translucent shapes
+ *   show no darker seams. ryx_fill_image and ryx_flood_fill store the colour instead.
+ * - A NULL image, or a record without pixels (width or height 0, made by hand), draws nothing:
+ *   unlike the rest of the library, these calls check.
+ * - None allocates but ryx_flood_fill, and none sets ryx_errno but its RYX_ENOMEM.
+ */
+
+/* Stores colour in every pixel, alpha included: it replaces, not blends, so it also clears an
+ * image to transparent (0x00000000). */
+void ryx_fill_image(ryx_image_t* image, uint32_t colour);
+
+/*
+ * A line from pixel (x0, y0) to pixel (x1, y1), both ends included: one pixel in each column
+ * between them (each row, for a line steeper than 45 degrees), the one whose centre is nearest the
+ * ideal line, a tie going up (left). So max(|x1 - x0|, |y1 - y0|) + 1 pixels, 8-connected, and
+ * the same pixels whichever end comes first.
+ */
+void ryx_draw_line(ryx_image_t* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                   uint32_t colour);
+
+/* The edge pixels of the width x height rectangle whose top-left pixel is (x, y), each once.
+ * A width or height of 0 or below draws nothing. */
+void ryx_draw_rect(ryx_image_t* image, int32_t x, int32_t y, int32_t width, int32_t height,
+                   uint32_t colour);
+
+/* Every pixel of that rectangle: columns x to x + width - 1, rows y to y + height - 1. A width or
+ * height of 0 or below draws nothing. */
+void ryx_fill_rect(ryx_image_t* image, int32_t x, int32_t y, int32_t width, int32_t height,
+                   uint32_t colour);
+
+/*
+ * The outline of the filled circle below: its pixels with a side neighbour (left, right, above,
+ * below) outside it. Thin, 8-connected, symmetric in all eight octants, and it covers the filled
+ * circle's boundary. Radius 0 is the centre pixel; a negative radius draws nothing.
+ */
+void ryx_draw_circle(ryx_image_t* image, int32_t x, int32_t y, int32_t radius, uint32_t colour);
+
+/* The circle about pixel (x, y): pixels (x + dx, y + dy) with dx * dx + dy * dy <=
+ * radius * (radius + 1), the centres within radius + 0.5 of (x, y)'s. Radius 0 is one pixel; below
+ * 0, none. */
+void ryx_fill_circle(ryx_image_t* image, int32_t x, int32_t y, int32_t radius, uint32_t colour);
+
+/*
+ * The triangle with corners (x0, y0), (x1, y1), (x2, y2) in either winding, on the grid between
+ * pixels (corner (0, 0) is pixel (0, 0)'s top-left): a pixel is drawn when its centre lies inside,
+ * or on a left edge (the top-left rule; no centre lies on a horizontal edge). Triangles that share
+ * edges thus draw each pixel of their union once: a mesh has no gap and no pixel blended twice,
+ * and (0, 0), (w, 0), (w, h) with (0, 0), (w, h), (0, h) is ryx_fill_rect's w x h. No area: none.
+ */
+void ryx_fill_triangle(ryx_image_t* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                       int32_t x2, int32_t y2, uint32_t colour);
+
+/*
+ * Stores colour in the 4-connected region of pixels of exactly (x, y)'s colour. Scanline-based,
+ * no recursion; one block of 16 * (2 * height + width + 2) bytes however the region winds. A
+ * point outside the image, or a region of that colour already, changes nothing.
+ * Returns true, or false on failure.
+ * Errors:    RYX_ENOMEM   the block could not be allocated; the image is unchanged.
+ */
+bool ryx_flood_fill(ryx_image_t* image, int32_t x, int32_t y, uint32_t colour);
+
+/*
+ * Blends the texture, resized, into the |width| x |height| rectangle whose top-left pixel is
+ * (x, y), nearest sampling: column i shows texel floor((2 i + 1) * texture->width / (2 |width|)),
+ * the one under its centre; rows alike. A negative width (height) mirrors left to right (top to
+ * bottom) in the same rectangle. Each texel's channels are first multiplied by tint's, rounded:
+ * 0xFFFFFFFF changes nothing; white glyphs become the tint. bytes_per_pixel must be 4 (unchecked),
+ * and the texture must not share the image's pixels. A NULL or empty texture draws nothing.
+ */
+void ryx_blend_texture_scaled(ryx_image_t* image, const ryx_texture_t* texture, int32_t x,
+                              int32_t y, int32_t width, int32_t height, uint32_t tint);
+
 #ifdef __cplusplus
 }
 #endif

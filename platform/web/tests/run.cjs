@@ -192,7 +192,7 @@ test('a file not in the package fails with the desktop\'s error number', async (
   }
 });
 
-for (const example of ['plasma', 'sprites', 'input']) {
+for (const example of ['plasma', 'sprites', 'input', 'draw']) {
   test(`${example}: 30 frames without a console error`, async (ctx) => {
     const { tab, log } = await open(ctx, `${example}.html`, '?args=--frames+30');
     await programEnded(tab);
