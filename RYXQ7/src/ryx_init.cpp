@@ -176,6 +176,7 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
     ryx_context_t* ctx = ryx_ctx(ryx.get());
     ctx->start_width = width;
     ctx->start_height = height;
+    ctx->swap_interval = 1; // what ryx_platform_load_gl asks for
     ryx->width = width;
     ryx->height = height;
 
