@@ -759,8 +759,9 @@ bool ryx_is_gamepad_button_down(ryx_t* ryx, int32_t pad, ryx_gamepad_button_t bu
 float ryx_get_gamepad_axis(ryx_t* ryx, int32_t pad, ryx_gamepad_axis_t axis);
 
 /*
- * The gamepad's name from its mapping (UTF-8), or NULL when pad is not connected.
- * Lifetime: until the pad disconnects or ryx_terminate.
+ * The gamepad's name from its mapping (UTF-8; the browser's id in a page), or NULL when pad is
+ * not connected.
+ * Lifetime: until the end of the frame (the next reading may replace it); copy it to keep it.
  */
 const char* ryx_get_gamepad_name(ryx_t* ryx, int32_t pad);
 
