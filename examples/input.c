@@ -1,10 +1,15 @@
 /*
  * input.c - an input viewer: every key, mouse button, scroll and cursor event, printed to
  * standard output and shown in the window, with the cursor shapes and modes to try. Keys are
- * named as the keyboard layout prints them, and typed text is shown as it is typed.
+ * named as the keyboard layout prints them, and typed text is shown as it is typed. A gamepad's
+ * left stick or d-pad moves the square, a PNG file dropped on the window is shown, and focus,
+ * minimise, gamepad and drop events are logged.
  *
  *   C        next cursor: the six standard shapes, one made from an XPMQ7 file, the default
  *   M        next cursor mode: normal, hidden, disabled (Escape still quits in every mode)
+ *   Ctrl+V   paste the clipboard's text into the typed line
+ *   F3       vsync on or off
+ *   F4       next frame cap: none, 30, 60, 144 frames a second (the achieved rate is shown)
  *   F11      full screen on or off
  *   F12      save a picture of the window as input-screenshot.png
  *   Escape   quit
@@ -28,6 +33,10 @@
 #define LOG_TOP 100
 #define LINE_HEIGHT 24
 #define CURSOR_COUNT 8 /* six standard shapes, the texture cursor, and NULL for the default */
+#define SQUARE 24
+#define DEAD_ZONE 0.2f /* the library reports the sticks raw: ignoring their rest is ours */
+
+static const double caps[4] = {0, 30, 60, 144};
 
 static const char* const cursor_names[CURSOR_COUNT] = {
     "arrow", "ibeam", "crosshair", "hand", "hresize", "vresize", "texture", "default",
@@ -54,6 +63,14 @@ typedef struct viewer {
     long frame;
     long frames;
     bool failed;
+    ryx_image_t* square; /* moved by a gamepad */
+    double square_x;
+    double square_y;
+    ryx_image_t* dropped; /* the last PNG dropped on the window */
+    bool vsync;
+    int cap;
+    double shown_rate;
+    ryx_image_t* pacing;
 } viewer_t;
 
 static void fail(viewer_t* v, const char* what)
@@ -207,6 +224,48 @@ static void on_char(uint32_t codepoint, void* param)
     draw_typed(v);
 }
 
+/* Ctrl+V: the clipboard's string is the library's until the next clipboard call, so it is used
+ * at once. */
+static void paste(viewer_t* v)
+{
+    const char* text = ryx_get_clipboard(v->ryx);
+    char line[96];
+    if (!text) {
+        log_line(v, "paste   (no text)");
+        return;
+    }
+    snprintf(line, sizeof line, "paste   %.80s", text);
+    log_line(v, line);
+    for (; *text; text++) {
+        size_t len = strlen(v->typed);
+        if (len + 1 >= sizeof v->typed)
+            break;
+        v->typed[len] = *text >= 32 && *text < 127 ? *text : '?';
+        v->typed[len + 1] = '\0';
+    }
+    draw_typed(v);
+}
+
+static void pacing_changed(viewer_t* v)
+{
+    v->shown_rate = -1; /* redraw the pacing line */
+}
+
+static void toggle_vsync(viewer_t* v)
+{
+    v->vsync = !v->vsync;
+    ryx_set_vsync(v->ryx, v->vsync);
+    pacing_changed(v);
+}
+
+static void next_cap(viewer_t* v)
+{
+    v->cap = (v->cap + 1) % 4;
+    if (!ryx_set_frame_cap(v->ryx, caps[v->cap]))
+        fail(v, "ryx_set_frame_cap");
+    pacing_changed(v);
+}
+
 static void toggle_fullscreen(viewer_t* v)
 {
     if (!ryx_set_fullscreen(v->ryx, !v->fullscreen)) {
@@ -251,6 +310,12 @@ static void key(ryx_key_data_t k, void* param)
         next_cursor(v);
     else if (k.key == RYX_KEY_M)
         next_mode(v);
+    else if (k.key == RYX_KEY_V && (k.modifier & RYX_CONTROL))
+        paste(v);
+    else if (k.key == RYX_KEY_F3)
+        toggle_vsync(v);
+    else if (k.key == RYX_KEY_F4)
+        next_cap(v);
     else if (k.key == RYX_KEY_F11)
         toggle_fullscreen(v);
     else if (k.key == RYX_KEY_F12)
@@ -294,6 +359,100 @@ static void resized(int32_t width, int32_t height, void* param)
     log_line(param, line);
 }
 
+static void focus(bool focused, void* param)
+{
+    log_line(param, focused ? "focus   gained" : "focus   lost (a game would pause here)");
+}
+
+static void minimized(bool minimized, void* param)
+{
+    log_line(param, minimized ? "window  minimised" : "window  restored");
+}
+
+static void gamepad(int32_t pad, bool connected, void* param)
+{
+    viewer_t* v = param;
+    char line[160];
+    const char* name = connected ? ryx_get_gamepad_name(v->ryx, pad) : NULL;
+    snprintf(line, sizeof line, "gamepad %d %s %s", pad, connected ? "connected" : "gone",
+             name ? name : "");
+    log_line(v, line);
+}
+
+static bool is_png(const char* path)
+{
+    size_t len = strlen(path);
+    return len > 4 && (strcmp(path + len - 4, ".png") == 0 || strcmp(path + len - 4, ".PNG") == 0);
+}
+
+/* The paths are valid during this call only: the PNG is loaded now, not later. */
+static void dropped(int32_t count, const char** paths, void* param)
+{
+    viewer_t* v = param;
+    char line[160];
+    for (int32_t i = 0; i < count; i++) {
+        snprintf(line, sizeof line, "drop    %.140s", paths[i]);
+        log_line(v, line);
+        if (!is_png(paths[i]))
+            continue;
+        ryx_texture_t* texture = ryx_load_png(paths[i]);
+        if (!texture) {
+            log_line(v, "drop    not a PNG the library can read");
+            ryx_errno = RYX_OK; /* the user's file, not the program's failure */
+            continue;
+        }
+        ryx_image_t* image = ryx_texture_to_image(v->ryx, texture);
+        ryx_delete_texture(texture);
+        if (!image || ryx_image_to_window(v->ryx, image, 560, LOG_TOP) < 0) {
+            fail(v, "showing the dropped PNG");
+            return;
+        }
+        if (v->dropped)
+            ryx_delete_image(v->ryx, v->dropped);
+        v->dropped = image;
+    }
+}
+
+/* The first connected pad's left stick (past its dead zone) and d-pad move the square. */
+static void move_square(viewer_t* v)
+{
+    for (int32_t pad = 0; pad < RYX_GAMEPAD_COUNT; pad++) {
+        if (!ryx_is_gamepad_connected(v->ryx, pad))
+            continue;
+        float dx = ryx_get_gamepad_axis(v->ryx, pad, RYX_GAMEPAD_LEFT_X);
+        float dy = ryx_get_gamepad_axis(v->ryx, pad, RYX_GAMEPAD_LEFT_Y);
+        if (dx > -DEAD_ZONE && dx < DEAD_ZONE)
+            dx = 0;
+        if (dy > -DEAD_ZONE && dy < DEAD_ZONE)
+            dy = 0;
+        dx += ryx_is_gamepad_button_down(v->ryx, pad, RYX_GAMEPAD_DPAD_RIGHT) -
+              ryx_is_gamepad_button_down(v->ryx, pad, RYX_GAMEPAD_DPAD_LEFT);
+        dy += ryx_is_gamepad_button_down(v->ryx, pad, RYX_GAMEPAD_DPAD_DOWN) -
+              ryx_is_gamepad_button_down(v->ryx, pad, RYX_GAMEPAD_DPAD_UP);
+        v->square_x += dx * 300.0 * v->ryx->delta_time;
+        v->square_y += dy * 300.0 * v->ryx->delta_time;
+        if (v->square_x < 0)
+            v->square_x = 0;
+        if (v->square_y < 0)
+            v->square_y = 0;
+        v->square->instances[0].x = (int32_t)v->square_x;
+        v->square->instances[0].y = (int32_t)v->square_y;
+        return;
+    }
+}
+
+static void show_pacing(viewer_t* v)
+{
+    double rate = ryx_get_frame_rate(v->ryx);
+    char line[96];
+    if (rate == v->shown_rate)
+        return;
+    v->shown_rate = rate;
+    snprintf(line, sizeof line, "[F3] vsync %s  [F4] cap %.0f (0: none)  rate %.1f fps",
+             v->vsync ? "on" : "off", caps[v->cap], rate);
+    set_text(v, &v->pacing, line, 10, 70);
+}
+
 /* Polled state, as opposed to the events above: what is held down at this frame. */
 static void read_polled(viewer_t* v, char* buf, size_t size)
 {
@@ -321,6 +480,20 @@ static void frame(void* param)
         next_cursor(v);
     if (v->frames > 0 && v->frame % 7 == 0)
         next_mode(v);
+    /* ... and through the desk calls: pacing switched back and forth, a paste of its own text. */
+    if (v->frames > 0 && v->frame == 5) {
+        ryx_set_clipboard(v->ryx, "pasted by --frames");
+        paste(v);
+        toggle_vsync(v);
+        next_cap(v);
+    }
+    if (v->frames > 0 && v->frame == 9) {
+        toggle_vsync(v);
+        while (v->cap != 0)
+            next_cap(v);
+    }
+    move_square(v);
+    show_pacing(v);
 
     if (v->status_dirty) {
         char line[160];
@@ -376,13 +549,23 @@ int main(int argc, char** argv)
         return 1;
     }
     v.typed_line = ryx_new_image(v.ryx, 700, 20);
+    v.square = ryx_new_image(v.ryx, SQUARE, SQUARE);
+    v.square_x = 440;
+    v.square_y = 300;
+    if (v.square)
+        for (uint32_t y = 0; y < SQUARE; y++)
+            for (uint32_t x = 0; x < SQUARE; x++)
+                ryx_put_pixel(v.square, x, y, 0x40C0FFFF);
     if (!v.typed_line || ryx_image_to_window(v.ryx, v.typed_line, 10, LOG_TOP - 30) < 0 ||
-        !make_cursors(&v) || !ryx_loop_hook(v.ryx, frame, &v)) {
+        !v.square || ryx_image_to_window(v.ryx, v.square, 440, 300) < 0 || !make_cursors(&v) ||
+        !ryx_loop_hook(v.ryx, frame, &v)) {
         fprintf(stderr, "input: setup: %s\n", ryx_strerror(ryx_errno));
         ryx_terminate(v.ryx);
         return 1;
     }
     v.status_dirty = true;
+    v.vsync = true;
+    v.shown_rate = -1;
     draw_typed(&v);
     ryx_key_hook(v.ryx, key, &v);
     ryx_char_hook(v.ryx, on_char, &v);
@@ -390,6 +573,10 @@ int main(int argc, char** argv)
     ryx_scroll_hook(v.ryx, scroll, &v);
     ryx_cursor_hook(v.ryx, cursor, &v);
     ryx_resize_hook(v.ryx, resized, &v);
+    ryx_focus_hook(v.ryx, focus, &v);
+    ryx_minimize_hook(v.ryx, minimized, &v);
+    ryx_gamepad_hook(v.ryx, gamepad, &v);
+    ryx_drop_hook(v.ryx, dropped, &v);
 
     ryx_loop(v.ryx);
     ryx_errno_t err = ryx_errno; /* never cleared by the library: any failure on the way */

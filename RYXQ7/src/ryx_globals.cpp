@@ -18,3 +18,5 @@ void (*ryx_init_chained)(int code, const char* description) = nullptr;
 
 int ryx_web_cursor = 0;
 bool ryx_web_cursor_hidden = false;
+char* ryx_web_clipboard = nullptr;
+char ryx_web_pad_names[RYX_GAMEPAD_COUNT][RYX_WEB_PAD_NAME];

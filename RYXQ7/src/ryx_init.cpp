@@ -177,6 +177,7 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
     ctx->start_width = width;
     ctx->start_height = height;
     ctx->bar_colour = 0x000000FF;
+    ctx->swap_interval = 1; // what ryx_platform_load_gl asks for
     ryx->width = width;
     ryx->height = height;
 

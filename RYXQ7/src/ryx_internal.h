@@ -130,6 +130,43 @@ typedef struct ryx_char_slot {
     void* param;
     ryx_char_func func;
 } ryx_char_slot_t;
+typedef struct ryx_window_state_slot {
+    void* param;
+    ryx_window_state_func func;
+} ryx_window_state_slot_t;
+typedef struct ryx_drop_slot {
+    void* param;
+    ryx_drop_func func;
+} ryx_drop_slot_t;
+typedef struct ryx_gamepad_slot {
+    void* param;
+    ryx_gamepad_func func;
+} ryx_gamepad_slot_t;
+
+// The window states the hooks and polls of ryx_window_state.cpp report, indices of
+// ryx_context_t.on_state and .state.
+typedef enum ryx_window_flag {
+    RYX_WINDOW_FOCUSED = 0,
+    RYX_WINDOW_MINIMIZED = 1,
+    RYX_WINDOW_MAXIMIZED = 2,
+    RYX_WINDOW_FLAGS = 3,
+} ryx_window_flag_t;
+
+// The frame cap's schedule and the achieved rate's count, in seconds of a steady clock.
+typedef struct ryx_pacer {
+    double period; // 1 / the cap; 0 without one
+    double next;   // the earliest end of the frame under way; 0 to start a new schedule
+    double rate;   // frames a second over the last whole second counted
+    double count_start;
+    int32_t count_frames;
+} ryx_pacer_t;
+
+// One gamepad as read at the end of a frame, in GLFW's gamepad layout.
+typedef struct ryx_gamepad_state {
+    bool connected;
+    uint8_t buttons[RYX_GAMEPAD_BUTTON_LAST + 1];
+    float axes[RYX_GAMEPAD_AXIS_LAST + 1];
+} ryx_gamepad_state_t;
 
 // An offscreen framebuffer with a colour and a 24-bit depth renderbuffer, as the window has.
 typedef struct ryx_framebuffer {
@@ -193,6 +230,19 @@ typedef struct ryx_context {
     ryx_scale_mode_t logical_mode;
     uint32_t bar_colour;
     ryx_framebuffer_t logical_fb;
+    // Window state: the hooks and, where the platform reports changes itself rather than through
+    // GLFW's callbacks (a page), the state last reported.
+    ryx_window_state_slot_t on_state[RYX_WINDOW_FLAGS];
+    bool state[RYX_WINDOW_FLAGS];
+    bool state_watched;
+    // The swap interval asked for (1: vsync), which a full-screen switch must keep.
+    int32_t swap_interval;
+    ryx_pacer_t pacer;
+    ryx_drop_slot_t on_drop;
+    // Gamepads: read every frame once a gamepad call asked for them (pads_read).
+    bool pads_read;
+    ryx_gamepad_state_t pads[RYX_GAMEPAD_COUNT];
+    ryx_gamepad_slot_t on_gamepad;
 } ryx_context_t;
 
 // --- Process globals ---
@@ -205,6 +255,8 @@ typedef struct ryx_context {
 //   ryx_init_chained         the error callback that was installed before it
 //   ryx_web_cursor, ryx_web_cursor_hidden
 //                            in a page: the cursor shown and whether the mode hides it
+//   ryx_web_clipboard, ryx_web_pad_names
+//                            in a page: the clipboard text last handed out, the pads' names
 // A new one is a design change, not a convenience.
 
 // Raised when the render queue may be out of depth order; lowered by ryx_draw_scene.
@@ -236,6 +288,13 @@ extern void (*ryx_init_chained)(int code, const char* description);
 // default), or none while the cursor mode hides it. Unused on the desktop.
 extern int ryx_web_cursor;
 extern bool ryx_web_cursor_hidden;
+
+// A page's GLFW has no clipboard and no gamepads: the text ryx_get_clipboard returned last
+// (freed by the next call), and each pad's name as the browser gives it, cut to fit. Unused on
+// the desktop.
+extern char* ryx_web_clipboard;
+constexpr size_t RYX_WEB_PAD_NAME = 128;
+extern char ryx_web_pad_names[RYX_GAMEPAD_COUNT][RYX_WEB_PAD_NAME];
 
 // --- Utilities ---
 
@@ -287,6 +346,27 @@ void ryx_logical_present(ryx_t* ryx);
 bool ryx_window_to_logical(const ryx_t* ryx, double* x, double* y);
 bool ryx_logical_to_window(const ryx_t* ryx, double* x, double* y);
 
+// --- Window state, pacing, gamepads ---
+
+// Runs the hook of flag with value and records it as the state last reported. The platform calls
+// it for each change it sees.
+void ryx_window_state_changed(ryx_t* ryx, ryx_window_flag_t flag, bool value);
+
+// The wait, in seconds, before the frame under way may end so that frames keep to the cap, with
+// the schedule advanced to the next frame; now is the steady clock's time. 0 without a cap, at
+// the start of a schedule, and for a frame already late. Pure: tests drive it with made-up times.
+double ryx_pace_wait_for(ryx_pacer_t* pacer, double now);
+// Counts a frame that ended at now toward the achieved rate.
+void ryx_pace_count(ryx_pacer_t* pacer, double now);
+// End of a frame in ryx_loop: the cap's wait and the rate's count.
+void ryx_pace_frame(ryx_context_t* ctx);
+// Seconds on a steady clock, for pacing (glfwGetTime is the program's clock, and tests move it).
+double ryx_steady_seconds(void);
+
+// Reads every gamepad into ctx->pads and runs the connection hook for each change; the first
+// reading reports nothing. Called at the end of each frame once ctx->pads_read is set.
+void ryx_read_gamepads(ryx_t* ryx);
+
 // --- What differs per system ---
 // One file per platform implements these, and the build compiles one of them:
 // ryx_platform_desktop.cpp (GLFW on Linux, Windows and macOS) or ryx_platform_web.cpp (a page,
@@ -305,7 +385,7 @@ bool ryx_platform_load_gl(void);
 // Hands a shader text (GLSL "#version 330 core") to GL, in the form the system's GL reads.
 void ryx_platform_shader_source(unsigned int shader, const char* source);
 // After the swap, before the poll: whatever the system needs between two frames.
-void ryx_platform_end_frame(void);
+void ryx_platform_end_frame(ryx_t* ryx);
 // Turns GLFW's scroll offsets into steps, positive upwards, as desktop GLFW reports them.
 void ryx_platform_scroll_steps(double* xdelta, double* ydelta);
 // The printable name of a key, or NULL.
@@ -319,6 +399,22 @@ void ryx_platform_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor);
 void ryx_platform_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
 // The monitor's content scale for the window (1 and 1 where the system gives none).
 void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y);
+// Window state: starts reporting changes through ryx_window_state_changed (called again for each
+// hook set; only the first call acts), and reads one state now.
+void ryx_platform_watch_window(ryx_t* ryx);
+bool ryx_platform_window_flag(ryx_t* ryx, ryx_window_flag_t flag);
+// Pacing: the swap interval, and a wait of seconds that ends close to on time without spinning
+// for all of it.
+void ryx_platform_swap_interval(int interval);
+void ryx_platform_wait(double seconds);
+// The clipboard's text (NULL for none), valid until the next clipboard call, and setting it.
+const char* ryx_platform_get_clipboard(ryx_t* ryx);
+void ryx_platform_set_clipboard(ryx_t* ryx, const char* text);
+// Gamepads: one pad's state (false when it is not a connected gamepad), its name, and adding
+// mapping text (false when GLFW could not read it).
+bool ryx_platform_read_gamepad(int pad, ryx_gamepad_state_t* state);
+const char* ryx_platform_gamepad_name(int pad);
+bool ryx_platform_add_gamepad_mappings(const char* text);
 
 } // extern "C"
 

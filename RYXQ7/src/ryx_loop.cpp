@@ -41,8 +41,12 @@ void ryx_loop(ryx_t* ryx)
             ryx_logical_present(ryx);
 
         glfwSwapBuffers(window);
-        ryx_platform_end_frame();
+        ryx_platform_end_frame(ryx);
+        ryx_pace_frame(ctx);
         glfwPollEvents();
+        // After the poll, which is where a pad's connection is noticed.
+        if (ctx->pads_read)
+            ryx_read_gamepads(ryx);
         previous = now;
     }
 }

@@ -8,7 +8,13 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 // --- Starting ---
 
@@ -47,8 +53,9 @@ void ryx_platform_shader_source(GLuint shader, const char* source)
 
 // --- Each frame ---
 
-void ryx_platform_end_frame(void)
+void ryx_platform_end_frame(ryx_t* ryx)
 {
+    (void)ryx;
     // The swap has already waited for the retrace.
 }
 
@@ -110,4 +117,151 @@ void ryx_platform_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode)
 void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y)
 {
     glfwGetWindowContentScale(ryx_glfw_window(ryx), x, y);
+}
+
+// --- Window state ---
+
+static void ryx_focus_cb(GLFWwindow* window, int focused)
+{
+    auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
+    ryx_window_state_changed(ryx, RYX_WINDOW_FOCUSED, focused == GLFW_TRUE);
+}
+
+static void ryx_iconify_cb(GLFWwindow* window, int iconified)
+{
+    auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
+    ryx_window_state_changed(ryx, RYX_WINDOW_MINIMIZED, iconified == GLFW_TRUE);
+}
+
+static void ryx_maximize_cb(GLFWwindow* window, int maximized)
+{
+    auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
+    ryx_window_state_changed(ryx, RYX_WINDOW_MAXIMIZED, maximized == GLFW_TRUE);
+}
+
+void ryx_platform_watch_window(ryx_t* ryx)
+{
+    GLFWwindow* window = ryx_glfw_window(ryx);
+    glfwSetWindowFocusCallback(window, ryx_focus_cb);
+    glfwSetWindowIconifyCallback(window, ryx_iconify_cb);
+    glfwSetWindowMaximizeCallback(window, ryx_maximize_cb);
+}
+
+bool ryx_platform_window_flag(ryx_t* ryx, ryx_window_flag_t flag)
+{
+    static constexpr int attributes[RYX_WINDOW_FLAGS] = {GLFW_FOCUSED, GLFW_ICONIFIED,
+                                                         GLFW_MAXIMIZED};
+    return glfwGetWindowAttrib(ryx_glfw_window(ryx), attributes[flag]) == GLFW_TRUE;
+}
+
+// --- Pacing ---
+
+void ryx_platform_swap_interval(int interval)
+{
+    glfwSwapInterval(interval);
+}
+
+// The system's sleep ends late by up to its timer's granularity: sleep until that much before the
+// end, then spin. A wider margin wastes a core's time spinning, a narrower one misses the
+// deadline. Linux's nanosleep overshoots by its 50 us timer slack and a wake-up; Windows'
+// high-resolution waitable timer (Windows 10 1803 on) by about half a millisecond, and a plain
+// Sleep by a whole 15.6 ms tick.
+#ifdef _WIN32
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+static void ryx_sleep_most_of(double seconds)
+{
+    constexpr double margin = 0.001;
+    if (seconds <= margin)
+        return;
+    // Without the high-resolution timer (older systems) the whole wait is spun.
+    HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                          TIMER_ALL_ACCESS);
+    if (!timer)
+        return;
+    LARGE_INTEGER due;
+    due.QuadPart = -static_cast<LONGLONG>((seconds - margin) * 1e7); // relative, 100 ns units
+    if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE))
+        WaitForSingleObject(timer, INFINITE);
+    CloseHandle(timer);
+}
+#else
+static void ryx_sleep_most_of(double seconds)
+{
+    constexpr double margin = 0.0002;
+    if (seconds > margin)
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds - margin));
+}
+#endif
+
+void ryx_platform_wait(double seconds)
+{
+    const double end = ryx_steady_seconds() + seconds;
+    ryx_sleep_most_of(seconds);
+    while (ryx_steady_seconds() < end)
+        std::this_thread::yield();
+}
+
+// --- Clipboard ---
+
+const char* ryx_platform_get_clipboard(ryx_t* ryx)
+{
+    return glfwGetClipboardString(ryx_glfw_window(ryx));
+}
+
+void ryx_platform_set_clipboard(ryx_t* ryx, const char* text)
+{
+    glfwSetClipboardString(ryx_glfw_window(ryx), text);
+}
+
+// --- Gamepads ---
+
+static_assert(RYX_GAMEPAD_COUNT == GLFW_JOYSTICK_LAST + 1);
+static_assert(RYX_GAMEPAD_A == GLFW_GAMEPAD_BUTTON_A && RYX_GAMEPAD_B == GLFW_GAMEPAD_BUTTON_B &&
+              RYX_GAMEPAD_X == GLFW_GAMEPAD_BUTTON_X && RYX_GAMEPAD_Y == GLFW_GAMEPAD_BUTTON_Y);
+static_assert(RYX_GAMEPAD_LEFT_BUMPER == GLFW_GAMEPAD_BUTTON_LEFT_BUMPER &&
+              RYX_GAMEPAD_RIGHT_BUMPER == GLFW_GAMEPAD_BUTTON_RIGHT_BUMPER &&
+              RYX_GAMEPAD_BACK == GLFW_GAMEPAD_BUTTON_BACK &&
+              RYX_GAMEPAD_START == GLFW_GAMEPAD_BUTTON_START &&
+              RYX_GAMEPAD_GUIDE == GLFW_GAMEPAD_BUTTON_GUIDE &&
+              RYX_GAMEPAD_LEFT_THUMB == GLFW_GAMEPAD_BUTTON_LEFT_THUMB &&
+              RYX_GAMEPAD_RIGHT_THUMB == GLFW_GAMEPAD_BUTTON_RIGHT_THUMB);
+static_assert(RYX_GAMEPAD_DPAD_UP == GLFW_GAMEPAD_BUTTON_DPAD_UP &&
+              RYX_GAMEPAD_DPAD_RIGHT == GLFW_GAMEPAD_BUTTON_DPAD_RIGHT &&
+              RYX_GAMEPAD_DPAD_DOWN == GLFW_GAMEPAD_BUTTON_DPAD_DOWN &&
+              RYX_GAMEPAD_DPAD_LEFT == GLFW_GAMEPAD_BUTTON_DPAD_LEFT &&
+              RYX_GAMEPAD_BUTTON_LAST == GLFW_GAMEPAD_BUTTON_LAST);
+static_assert(RYX_GAMEPAD_LEFT_X == GLFW_GAMEPAD_AXIS_LEFT_X &&
+              RYX_GAMEPAD_LEFT_Y == GLFW_GAMEPAD_AXIS_LEFT_Y &&
+              RYX_GAMEPAD_RIGHT_X == GLFW_GAMEPAD_AXIS_RIGHT_X &&
+              RYX_GAMEPAD_RIGHT_Y == GLFW_GAMEPAD_AXIS_RIGHT_Y &&
+              RYX_GAMEPAD_LEFT_TRIGGER == GLFW_GAMEPAD_AXIS_LEFT_TRIGGER &&
+              RYX_GAMEPAD_RIGHT_TRIGGER == GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER &&
+              RYX_GAMEPAD_AXIS_LAST == GLFW_GAMEPAD_AXIS_LAST);
+
+bool ryx_platform_read_gamepad(int pad, ryx_gamepad_state_t* state)
+{
+    GLFWgamepadstate reading;
+    if (!glfwGetGamepadState(pad, &reading))
+        return false;
+    static_assert(sizeof(state->buttons) == sizeof(reading.buttons));
+    static_assert(sizeof(state->axes) == sizeof(reading.axes));
+    std::memcpy(state->buttons, reading.buttons, sizeof(state->buttons));
+    std::memcpy(state->axes, reading.axes, sizeof(state->axes));
+    return true;
+}
+
+const char* ryx_platform_gamepad_name(int pad)
+{
+    return glfwGetGamepadName(pad);
+}
+
+bool ryx_platform_add_gamepad_mappings(const char* text)
+{
+    // GLFW skips a line it cannot parse, reports it to the error callback only, and still
+    // returns true: its last error, cleared first, is what tells.
+    glfwGetError(nullptr);
+    const bool added = glfwUpdateGamepadMappings(text) == GLFW_TRUE;
+    return added && glfwGetError(nullptr) == GLFW_NO_ERROR;
 }

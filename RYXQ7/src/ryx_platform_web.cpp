@@ -11,6 +11,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 // Every GL function the library and its programs call. WebGL 2 is OpenGL ES 3.0, which the
@@ -145,9 +146,20 @@ void ryx_platform_shader_source(GLuint shader, const char* source)
 
 // The library is an archive: a JS function comes along only with a C function of its unit that
 // the program calls, as these are.
-void ryx_platform_end_frame(void)
+void ryx_platform_end_frame(ryx_t* ryx)
 {
     ryx_web_js_wait_frame();
+    // The port stores the focus and iconify callbacks but never calls them: the page's own
+    // events set flags that each frame compares with what was last reported.
+    ryx_context_t* ctx = ryx_ctx(ryx);
+    if (!ctx->state_watched)
+        return;
+    for (int flag = 0; flag < RYX_WINDOW_FLAGS; flag++) {
+        const auto which = static_cast<ryx_window_flag_t>(flag);
+        const bool now = ryx_platform_window_flag(ryx, which);
+        if (now != ctx->state[flag])
+            ryx_window_state_changed(ryx, which, now);
+    }
 }
 
 // --- Input and window ---
@@ -225,4 +237,136 @@ void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y)
     (void)ryx;
     *x = static_cast<float>(ryx_web_js_pixel_ratio());
     *y = *x;
+}
+
+// --- Window state, pacing, clipboard, gamepads ---
+// JavaScript, which clang-format would take for C++.
+// clang-format off
+EM_JS(int, ryx_web_js_window_flag, (int flag), {
+    if (typeof document === "undefined")
+        return 0;
+    if (flag == 0)
+        return document.hasFocus() ? 1 : 0;
+    if (flag == 1)
+        return document.hidden ? 1 : 0;
+    return 0;
+});
+
+EM_ASYNC_JS(void, ryx_web_js_sleep, (double ms), {
+    await new Promise(function(resolve) { setTimeout(resolve, ms); });
+});
+
+// The page's clipboard: what the program set, or what was last pasted into the page. Reading
+// the system's clipboard needs a permission prompt and a promise, which a game's Ctrl+V cannot
+// wait for; writing to it is offered and may be refused.
+EM_JS(void, ryx_web_js_set_clipboard, (const char* text), {
+    Module['ryxClipboard'] = UTF8ToString(text);
+    if (typeof navigator !== "undefined" && navigator.clipboard && navigator.clipboard.writeText)
+        navigator.clipboard.writeText(Module['ryxClipboard']).catch(function() {});
+});
+
+EM_JS(int, ryx_web_js_clipboard_size, (void), {
+    if (!Module['ryxPasteWatched'] && typeof document !== "undefined") {
+        Module['ryxPasteWatched'] = true;
+        document.addEventListener("paste", function(event) {
+            if (event.clipboardData)
+                Module['ryxClipboard'] = event.clipboardData.getData("text/plain");
+        });
+    }
+    var text = Module['ryxClipboard'];
+    return typeof text === "string" ? lengthBytesUTF8(text) + 1 : 0;
+});
+
+EM_JS(void, ryx_web_js_clipboard_copy, (char* out, int size), {
+    stringToUTF8(Module['ryxClipboard'], out, size);
+});
+
+// One pad in the browser's standard mapping, written in GLFW's layout: the browser's buttons are
+// A B X Y, bumpers, triggers (6, 7), back, start, thumbs, d-pad up, down, left, right, guide; its
+// triggers (0 to 1) become GLFW's trigger axes (-1 to 1).
+EM_JS(int, ryx_web_js_read_gamepad, (int pad, uint8_t* buttons, float* axes, char* name, int size), {
+    if (typeof navigator === "undefined" || !navigator.getGamepads)
+        return 0;
+    var gamepad = navigator.getGamepads()[pad];
+    if (!gamepad || !gamepad.connected || gamepad.mapping !== "standard")
+        return 0;
+    var from = [0, 1, 2, 3, 4, 5, 8, 9, 16, 10, 11, 12, 15, 13, 14];
+    for (var i = 0; i < from.length; i++) {
+        var button = gamepad.buttons[from[i]];
+        HEAPU8[buttons + i] = button && button.pressed ? 1 : 0;
+    }
+    for (var a = 0; a < 4; a++)
+        HEAPF32[(axes >> 2) + a] = gamepad.axes[a] || 0;
+    for (var t = 0; t < 2; t++) {
+        var trigger = gamepad.buttons[6 + t];
+        HEAPF32[(axes >> 2) + 4 + t] = (trigger ? trigger.value : 0) * 2 - 1;
+    }
+    stringToUTF8(gamepad.id, name, size);
+    return 1;
+});
+// clang-format on
+
+void ryx_platform_watch_window(ryx_t* ryx)
+{
+    ryx_context_t* ctx = ryx_ctx(ryx);
+    if (ctx->state_watched)
+        return;
+    for (int flag = 0; flag < RYX_WINDOW_FLAGS; flag++)
+        ctx->state[flag] = ryx_platform_window_flag(ryx, static_cast<ryx_window_flag_t>(flag));
+    ctx->state_watched = true;
+}
+
+bool ryx_platform_window_flag(ryx_t* ryx, ryx_window_flag_t flag)
+{
+    (void)ryx;
+    return ryx_web_js_window_flag(flag) != 0;
+}
+
+void ryx_platform_swap_interval(int interval)
+{
+    // The animation frame paces the page; the port's interval would steer a main loop we do
+    // not use, and complain that there is none.
+    (void)interval;
+}
+
+void ryx_platform_wait(double seconds)
+{
+    ryx_web_js_sleep(seconds * 1000.0);
+}
+
+const char* ryx_platform_get_clipboard(ryx_t* ryx)
+{
+    (void)ryx;
+    const int size = ryx_web_js_clipboard_size();
+    std::free(ryx_web_clipboard);
+    ryx_web_clipboard = nullptr;
+    if (size <= 0)
+        return nullptr;
+    ryx_web_clipboard = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    if (ryx_web_clipboard)
+        ryx_web_js_clipboard_copy(ryx_web_clipboard, size);
+    return ryx_web_clipboard;
+}
+
+void ryx_platform_set_clipboard(ryx_t* ryx, const char* text)
+{
+    (void)ryx;
+    ryx_web_js_set_clipboard(text);
+}
+
+bool ryx_platform_read_gamepad(int pad, ryx_gamepad_state_t* state)
+{
+    return ryx_web_js_read_gamepad(pad, state->buttons, state->axes, ryx_web_pad_names[pad],
+                                   static_cast<int>(sizeof(ryx_web_pad_names[pad]))) != 0;
+}
+
+const char* ryx_platform_gamepad_name(int pad)
+{
+    return ryx_web_pad_names[pad];
+}
+
+bool ryx_platform_add_gamepad_mappings(const char* text)
+{
+    (void)text;
+    return true;
 }

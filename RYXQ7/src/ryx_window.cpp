@@ -134,7 +134,7 @@ bool ryx_set_fullscreen(ryx_t* ryx, bool fullscreen)
     }
     // Some systems reset the interval when the window changes monitor; the loop's pacing
     // depends on it.
-    glfwSwapInterval(1);
+    ryx_platform_swap_interval(ctx->swap_interval);
     return true;
 }
 

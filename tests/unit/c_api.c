@@ -46,13 +46,14 @@ static void count_and_close(void* param)
 
 static void check_errors_and_settings(void)
 {
-    const int outside[] = {-1, RYX_ETOOBIG + 1, 1000, INT_MIN, INT_MAX};
+    const int outside[] = {-1, RYX_EMAPPING + 1, 1000, INT_MIN, INT_MAX};
     int32_t before[6];
     size_t i;
     int s;
 
     CHECK(strcmp(ryx_strerror(RYX_OK), "No Errors") == 0);
     CHECK(strcmp(ryx_strerror(RYX_ETOOBIG), "String is too big to be drawn") == 0);
+    CHECK(strcmp(ryx_strerror(RYX_EMAPPING), "Gamepad mapping text could not be read") == 0);
     for (i = 0; i < sizeof(outside) / sizeof(outside[0]); i++)
         CHECK(strcmp(ryx_strerror((ryx_errno_t)outside[i]), "Unknown error") == 0);
 
@@ -145,6 +146,64 @@ static void check_drawing(void)
     CHECK(ryx_errno == RYX_OK);
 }
 
+static void on_state(bool state, void* param)
+{
+    (void)state;
+    (void)param;
+}
+
+static void on_drop(int32_t count, const char** paths, void* param)
+{
+    (void)count;
+    (void)paths;
+    (void)param;
+}
+
+static void on_gamepad(int32_t pad, bool connected, void* param)
+{
+    (void)pad;
+    (void)connected;
+    (void)param;
+}
+
+/* Window state, pacing, the clipboard, drops and gamepads from C; the enumerations' values are
+ * GLFW's, which C callers may pass as plain numbers. */
+static void check_desk(ryx_t* ryx)
+{
+    const char* text;
+
+    ryx_focus_hook(ryx, on_state, NULL);
+    ryx_minimize_hook(ryx, on_state, NULL);
+    ryx_maximize_hook(ryx, on_state, NULL);
+    CHECK(!ryx_is_minimized(ryx) && !ryx_is_maximized(ryx));
+    (void)ryx_is_focused(ryx);
+
+    ryx_set_vsync(ryx, false);
+    ryx_set_vsync(ryx, true);
+    CHECK(ryx_set_frame_cap(ryx, 60.0));
+    CHECK(!ryx_set_frame_cap(ryx, -1.0) && ryx_errno == RYX_ERANGE);
+    ryx_errno = RYX_OK;
+    CHECK(ryx_set_frame_cap(ryx, 0.0));
+    CHECK(ryx_get_frame_rate(ryx) >= 0.0);
+
+    ryx_set_clipboard(ryx, "c clipboard");
+    text = ryx_get_clipboard(ryx);
+    CHECK(text != NULL && strcmp(text, "c clipboard") == 0);
+    ryx_drop_hook(ryx, on_drop, NULL);
+
+    CHECK(RYX_GAMEPAD_COUNT == 16 && RYX_GAMEPAD_DPAD_LEFT == 14 && RYX_GAMEPAD_BUTTON_LAST == 14);
+    CHECK(RYX_GAMEPAD_RIGHT_TRIGGER == 5 && RYX_GAMEPAD_AXIS_LAST == 5);
+    ryx_gamepad_hook(ryx, on_gamepad, NULL);
+    CHECK(!ryx_is_gamepad_connected(ryx, 0));
+    CHECK(!ryx_is_gamepad_connected(ryx, -1) && !ryx_is_gamepad_connected(ryx, 16));
+    CHECK(!ryx_is_gamepad_button_down(ryx, 0, RYX_GAMEPAD_A));
+    CHECK(ryx_get_gamepad_axis(ryx, 0, RYX_GAMEPAD_LEFT_X) == 0.0f);
+    CHECK(ryx_get_gamepad_name(ryx, 0) == NULL);
+    CHECK(ryx_add_gamepad_mappings("# a comment line\n"));
+    CHECK(!ryx_add_gamepad_mappings("03000000,broken") && ryx_errno == RYX_EMAPPING);
+    ryx_errno = RYX_OK;
+}
+
 static void check_window(void)
 {
     struct frame_state state = {NULL, 0};
@@ -185,6 +244,7 @@ static void check_window(void)
     }
     check_const_sources(ryx);
     check_logical(ryx);
+    check_desk(ryx);
     ryx_key_hook(ryx, on_key, NULL);
     state.ryx = ryx;
     CHECK(ryx_loop_hook(ryx, count_frame, &counted));

@@ -42,9 +42,11 @@ TEST(Errors, EveryNumberHasItsMessage)
         "Failed to initialize GLFW",
         "Failed to create window",
         "String is too big to be drawn",
+        "The value is outside the accepted range",
+        "Gamepad mapping text could not be read",
     };
-    static_assert(std::size(messages) == RYX_ETOOBIG + 1);
-    for (int n = RYX_OK; n <= RYX_ETOOBIG; n++)
+    static_assert(std::size(messages) == RYX_EMAPPING + 1);
+    for (int n = RYX_OK; n <= RYX_EMAPPING; n++)
         EXPECT_STREQ(ryx_strerror(static_cast<ryx_errno_t>(n)), messages[n]) << "number " << n;
 }
 

@@ -369,3 +369,23 @@ TEST(WindowWithoutInit, MonitorSizeIsZero)
 }
 
 } // namespace
+
+TEST_F(WindowControl, VsyncAsksForItsSwapIntervalAtInitAfterEachChangeAndAcrossFullscreen)
+{
+    ryx_terminate(ryx);
+    ryx = nullptr;
+    ryx_test_swap_interval_calls.clear();
+    ryx = ryx_init(320, 240, "vsync", false);
+    ASSERT_NE(ryx, nullptr);
+    EXPECT_EQ(ryx_test_swap_interval_calls, (std::vector<int>{1}));
+    ryx_set_vsync(ryx, false);
+    ryx_set_vsync(ryx, false);
+    ryx_set_vsync(ryx, true);
+    ryx_set_vsync(ryx, false);
+    EXPECT_EQ(ryx_test_swap_interval_calls, (std::vector<int>{1, 0, 0, 1, 0}));
+    // A full-screen switch asks again for the interval chosen, not for the default.
+    ryx_test_swap_interval_calls.clear();
+    EXPECT_TRUE(ryx_set_fullscreen(ryx, true));
+    EXPECT_TRUE(ryx_set_fullscreen(ryx, false));
+    EXPECT_EQ(ryx_test_swap_interval_calls, (std::vector<int>{0, 0}));
+}

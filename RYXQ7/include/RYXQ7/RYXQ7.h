@@ -55,6 +55,8 @@ typedef enum ryx_errno {
     RYX_EGLFW = 13,    /* GLFW could not be initialised */
     RYX_EWINDOW = 14,  /* the window could not be created */
     RYX_ETOOBIG = 15,  /* a string is longer than 512 bytes */
+    RYX_ERANGE = 16,   /* a number is outside the range the call accepts */
+    RYX_EMAPPING = 17, /* gamepad mapping text that GLFW could not read */
 } ryx_errno_t;
 
 /* Window settings, indices of ryx_settings; see ryx_set_setting. */
@@ -81,7 +83,7 @@ extern int32_t ryx_settings[6];
 
 /*
  * The fixed English message of an error number, e.g. "Failed to allocate memory".
- * A number outside RYX_OK to RYX_ETOOBIG gives "Unknown error".
+ * A number outside RYX_OK to RYX_EMAPPING gives "Unknown error".
  * Lifetime: a static string; never free it.
  */
 const char* ryx_strerror(ryx_errno_t val);
@@ -167,6 +169,13 @@ typedef void (*ryx_close_func)(void* param);
 typedef void (*ryx_loop_func)(void* param);
 /* codepoint: one Unicode code point the user typed (e.g. 0xE9 for an e with acute accent). */
 typedef void (*ryx_char_func)(uint32_t codepoint, void* param);
+/* state: true when the window gained focus, was minimised or was maximised; false when it lost
+ * it, was restored from minimised, or from maximised. */
+typedef void (*ryx_window_state_func)(bool state, void* param);
+/* count paths of dropped files, in UTF-8; see ryx_drop_hook for their lifetime. */
+typedef void (*ryx_drop_func)(int32_t count, const char** paths, void* param);
+/* pad: 0 to RYX_GAMEPAD_COUNT - 1; connected: true when it came, false when it went. */
+typedef void (*ryx_gamepad_func)(int32_t pad, bool connected, void* param);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Context and loop                                                                            */
@@ -799,6 +808,141 @@ bool ryx_flood_fill(ryx_image_t* image, int32_t x, int32_t y, uint32_t colour);
  */
 void ryx_blend_texture_scaled(ryx_image_t* image, const ryx_texture_t* texture, int32_t x,
                               int32_t y, int32_t width, int32_t height, uint32_t tint);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Window state                                                                                */
+/* ------------------------------------------------------------------------------------------ */
+/*
+ * A game pauses on these. Each hook runs inside the event poll at the end of a frame, once per
+ * change the system reports; NULL silences it, and a new one replaces the earlier. The polls
+ * read the state as of the last poll (or of the call, before the first frame). In a page, focus
+ * follows the page's focus, minimised means the tab is hidden, and maximised is always false.
+ */
+
+/* Runs func(focused, param) when the window gains (true) or loses (false) the keyboard focus. */
+void ryx_focus_hook(ryx_t* ryx, ryx_window_state_func func, void* param);
+
+/* Runs func(minimised, param) when the window is minimised (true) or restored (false). */
+void ryx_minimize_hook(ryx_t* ryx, ryx_window_state_func func, void* param);
+
+/* Runs func(maximised, param) when the window is maximised (true) or restored (false). */
+void ryx_maximize_hook(ryx_t* ryx, ryx_window_state_func func, void* param);
+
+/* True while the window has the keyboard focus. */
+bool ryx_is_focused(ryx_t* ryx);
+
+/* True while the window is minimised (a hidden tab, in a page). */
+bool ryx_is_minimized(ryx_t* ryx);
+
+/* True while the window is maximised; always false in a page. */
+bool ryx_is_maximized(ryx_t* ryx);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Frame pacing                                                                                */
+/* ------------------------------------------------------------------------------------------ */
+/*
+ * Two brakes act on ryx_loop, one after the other at the end of each frame: the swap waits for
+ * the display's retrace while vsync is on (the default), then the frame cap, if set, waits out
+ * what is left of the frame's share of a second. With both, the slower one wins. In a page the
+ * browser's animation frame paces the loop instead of vsync (ryx_set_vsync is recorded but does
+ * nothing there), and a cap below the display's rate adds its wait before the next animation
+ * frame, so the rate lands on the cap rounded down to what the display's frames allow.
+ */
+
+/*
+ * Turns vsync on (the swap waits for one retrace) or off (frames go as fast as they are made,
+ * unless capped). Kept across ryx_set_fullscreen. Takes effect at the next swap.
+ */
+void ryx_set_vsync(ryx_t* ryx, bool on);
+
+/*
+ * Caps ryx_loop at fps frames a second, 0 for no cap (the default). The wait sleeps for most of
+ * the frame's remaining time and spins for the last fraction of a millisecond; a frame late by
+ * more than a whole period starts the schedule again instead of rushing frames to catch up.
+ *
+ * Returns true, or false with the cap unchanged.
+ * Errors:    RYX_ERANGE  fps is negative, above 1000, or not a finite number.
+ */
+bool ryx_set_frame_cap(ryx_t* ryx, double fps);
+
+/* The frames per second ryx_loop achieved over the last whole second; 0 before the first. */
+double ryx_get_frame_rate(ryx_t* ryx);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Clipboard and dropped files                                                                 */
+/* ------------------------------------------------------------------------------------------ */
+
+/*
+ * Puts text (UTF-8) on the system's clipboard; the library keeps its own copy. In a page the
+ * text is the page's own clipboard (and is offered to the browser's, where it allows).
+ */
+void ryx_set_clipboard(ryx_t* ryx, const char* text);
+
+/*
+ * The clipboard's text, in UTF-8, or NULL when it holds no text (not an error: ryx_errno is
+ * left alone). On X11 this waits for the program that owns the clipboard to answer.
+ * Ownership: the library's (GLFW's); never free it.
+ * Lifetime:  until the next ryx_get_clipboard or ryx_set_clipboard, or ryx_terminate. Copy it
+ *            to keep it.
+ * In a page: the text last set by the program or pasted into the page (Ctrl+V's paste event
+ * arrives just after its key event).
+ */
+const char* ryx_get_clipboard(ryx_t* ryx);
+
+/*
+ * Runs func(count, paths, param) when files are dropped on the window: count UTF-8 paths, at
+ * least one. NULL silences it; a new hook replaces the earlier.
+ * Lifetime:  the array and its strings are valid during the call only; copy what you keep.
+ * In a page the files are first written to the page's file system (/.glfw_dropped_files/NAME),
+ * and those paths are delivered, so ryx_load_png opens them.
+ */
+void ryx_drop_hook(ryx_t* ryx, ryx_drop_func func, void* param);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Gamepads                                                                                    */
+/* ------------------------------------------------------------------------------------------ */
+/*
+ * Up to RYX_GAMEPAD_COUNT pads, numbered 0 up as the system finds them. A joystick counts as a
+ * gamepad when a mapping knows it: GLFW's built-in ones, or those added with
+ * ryx_add_gamepad_mappings (a page uses the browser's standard mapping instead). The library
+ * reads every pad once a frame, after the event poll, from the first gamepad call on; the polls
+ * answer from that reading, so a frame sees one consistent state.
+ * Ranges, raw (dead zones are the program's business): sticks -1 to 1, right and down positive;
+ * triggers -1 (released) to 1 (fully pressed).
+ */
+
+/* True while pad is connected and mapped as a gamepad; false for a pad outside the range. */
+bool ryx_is_gamepad_connected(ryx_t* ryx, int32_t pad);
+
+/* True while button of pad is held; false for a pad or button outside the range. */
+bool ryx_is_gamepad_button_down(ryx_t* ryx, int32_t pad, ryx_gamepad_button_t button);
+
+/* The position of axis of pad, -1 to 1; 0 for a pad or axis outside the range. */
+float ryx_get_gamepad_axis(ryx_t* ryx, int32_t pad, ryx_gamepad_axis_t axis);
+
+/*
+ * The gamepad's name from its mapping (UTF-8; the browser's id in a page), or NULL when pad is
+ * not connected.
+ * Lifetime: until the end of the frame (the next reading may replace it); copy it to keep it.
+ */
+const char* ryx_get_gamepad_name(ryx_t* ryx, int32_t pad);
+
+/*
+ * Runs func(pad, connected, param) when a pad connects or disconnects, as the frame's reading
+ * finds it; pads present at the first gamepad call are not reported. NULL silences it.
+ */
+void ryx_gamepad_hook(ryx_t* ryx, ryx_gamepad_func func, void* param);
+
+/*
+ * Adds gamepad mappings, one a line, in the SDL_GameControllerDB text format; a line for a known
+ * GUID replaces its mapping, and lines that do not start with a GUID's hex digits are skipped as
+ * comments. Call it after ryx_init: ryx_terminate forgets the added mappings. Ignored in a page
+ * (always true there): the browser maps pads itself.
+ *
+ * Returns true, or false when a mapping line could not be read (the good lines are added).
+ * Errors:    RYX_EMAPPING  the text is not mapping text.
+ */
+bool ryx_add_gamepad_mappings(const char* text);
 
 #ifdef __cplusplus
 }

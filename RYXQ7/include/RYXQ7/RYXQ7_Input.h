@@ -1,6 +1,6 @@
 /*
  * RYXQ7_Input.h - the input vocabulary of RYXQ7: key codes, key actions, modifier bits, mouse
- * buttons, cursor shapes and cursor modes.
+ * buttons, cursor shapes, cursor modes, and the gamepad's buttons and axes.
  *
  * Every value equals GLFW's constant of the same name, so the library hands them to GLFW and back
  * unchanged; the library checks each one against GLFW at compile time. Codes that have no
@@ -198,6 +198,41 @@ typedef enum cursor_mode {
     RYX_CURSOR_HIDDEN = 0x00034002,   /* invisible over the window's content area */
     RYX_CURSOR_DISABLED = 0x00034003, /* hidden and held by the window; positions unbounded */
 } cursor_mode_t;
+
+/* How many gamepads the library reads: pads 0 to 15. */
+#define RYX_GAMEPAD_COUNT 16
+
+/* A gamepad's buttons, in the standard layout every mapping gives (an Xbox-style pad: A at the
+ * bottom of the four face buttons, Y at the top). */
+typedef enum ryx_gamepad_button {
+    RYX_GAMEPAD_A = 0,
+    RYX_GAMEPAD_B = 1,
+    RYX_GAMEPAD_X = 2,
+    RYX_GAMEPAD_Y = 3,
+    RYX_GAMEPAD_LEFT_BUMPER = 4,
+    RYX_GAMEPAD_RIGHT_BUMPER = 5,
+    RYX_GAMEPAD_BACK = 6,
+    RYX_GAMEPAD_START = 7,
+    RYX_GAMEPAD_GUIDE = 8,
+    RYX_GAMEPAD_LEFT_THUMB = 9, /* the left stick pressed in */
+    RYX_GAMEPAD_RIGHT_THUMB = 10,
+    RYX_GAMEPAD_DPAD_UP = 11,
+    RYX_GAMEPAD_DPAD_RIGHT = 12,
+    RYX_GAMEPAD_DPAD_DOWN = 13,
+    RYX_GAMEPAD_DPAD_LEFT = 14,
+    RYX_GAMEPAD_BUTTON_LAST = 14,
+} ryx_gamepad_button_t;
+
+/* A gamepad's axes: sticks -1 to 1 (right and down positive), triggers -1 released to 1. */
+typedef enum ryx_gamepad_axis {
+    RYX_GAMEPAD_LEFT_X = 0,
+    RYX_GAMEPAD_LEFT_Y = 1,
+    RYX_GAMEPAD_RIGHT_X = 2,
+    RYX_GAMEPAD_RIGHT_Y = 3,
+    RYX_GAMEPAD_LEFT_TRIGGER = 4,
+    RYX_GAMEPAD_RIGHT_TRIGGER = 5,
+    RYX_GAMEPAD_AXIS_LAST = 5,
+} ryx_gamepad_axis_t;
 
 #ifdef __cplusplus
 }

@@ -110,6 +110,41 @@ function withoutWebGL2() {
   };
 }
 
+// A gamepad the test holds in window.ryxPad (null: none), as the browser's standard mapping
+// gives it: 17 buttons (A B X Y, bumpers, triggers, back, start, thumbs, d-pad up down left
+// right, guide) and 4 axes. With the drawing buffer kept, for reading the square back.
+function fakeGamepadKeepingBuffer() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, attributes) {
+    if (kind === 'webgl2')
+      attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
+    return getContext.call(this, kind, attributes);
+  };
+  window.ryxPad = null;
+  navigator.getGamepads = function () {
+    const pad = window.ryxPad;
+    if (!pad)
+      return [null, null, null, null];
+    return [{
+      id: 'RYXQ7 fake pad', index: 0, connected: true, mapping: 'standard',
+      timestamp: performance.now(), axes: pad.axes.slice(),
+      buttons: pad.buttons.map((v) => ({ pressed: v > 0.5, touched: v > 0, value: v })),
+    }, null, null, null];
+  };
+}
+
+// The input example's square (colour 0x40C0FF): its top-left corner in window pixels.
+async function squareAt(tab) {
+  const { width, height, pixels } = await canvasPixels(tab);
+  for (let row = height - 1; row >= 0; row--)
+    for (let x = 0; x < width; x++) {
+      const i = (row * width + x) * 4;
+      if (pixels[i] === 0x40 && pixels[i + 1] === 0xC0 && pixels[i + 2] === 0xFF)
+        return { x, y: height - 1 - row };
+    }
+  return null;
+}
+
 // --- The tests ---
 
 const tests = [];
@@ -228,6 +263,42 @@ test('input: a click, a scroll and a key reach the hooks; cursors are CSS cursor
   await tab.keyboard.press('m');
   await settle(tab);
   assertEqual(await cursorStyle(), 'none', 'the hidden cursor');
+  await tab.keyboard.press('Escape');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertNoErrors(log);
+  await tab.close();
+});
+
+test('input: a faked gamepad connects, its stick and d-pad move the square past the dead zone, and it goes', async (ctx) => {
+  const { tab, log } = await open(ctx, 'input.html', '', fakeGamepadKeepingBuffer);
+  await framesShown(tab, 2);
+  const start = await squareAt(tab);
+  assertEqual(start, { x: 440, y: 300 }, 'the square at start');
+  const lines = () => log.out.filter((l) => !l.startsWith('cursor  '));
+  await tab.evaluate(() => { window.ryxPad = { axes: [0, 0, 0, 0], buttons: new Array(17).fill(0) }; });
+  await settle(tab);
+  assert(lines().includes('gamepad 0 connected RYXQ7 fake pad'), 'connected: ' + JSON.stringify(lines()));
+  // Within the dead zone the square stays; the stick pushed right moves it right only.
+  await tab.evaluate(() => { window.ryxPad.axes[0] = 0.1; window.ryxPad.axes[1] = -0.15; });
+  await settle(tab);
+  assertEqual(await squareAt(tab), start, 'the square with the stick in its dead zone');
+  await tab.evaluate(() => { window.ryxPad.axes = [1, 0, 0, 0]; });
+  await settle(tab);
+  await tab.evaluate(() => { window.ryxPad.axes = [0, 0, 0, 0]; });
+  await settle(tab);
+  const right = await squareAt(tab);
+  assert(right.x > start.x && right.y === start.y, 'moved right: ' + JSON.stringify(right));
+  // The browser's d-pad down (button 13) is GLFW's RYX_GAMEPAD_DPAD_DOWN.
+  await tab.evaluate(() => { window.ryxPad.buttons[13] = 1; });
+  await settle(tab);
+  await tab.evaluate(() => { window.ryxPad.buttons[13] = 0; });
+  await settle(tab);
+  const down = await squareAt(tab);
+  assert(down.y > right.y && down.x === right.x, 'moved down: ' + JSON.stringify(down));
+  await tab.evaluate(() => { window.ryxPad = null; });
+  await settle(tab);
+  assert(lines().includes('gamepad 0 gone '), 'gone: ' + JSON.stringify(lines()));
   await tab.keyboard.press('Escape');
   await programEnded(tab);
   assertEqual(await exitStatus(tab), 0, 'exit status');
