@@ -41,9 +41,10 @@ TEST(Errors, EveryNumberHasItsMessage)
         "Failed to initialize GLFW",
         "Failed to create window",
         "String is too big to be drawn",
+        "Picture has more pixels than the load limit allows",
     };
-    static_assert(std::size(messages) == RYX_ETOOBIG + 1);
-    for (int n = RYX_OK; n <= RYX_ETOOBIG; n++)
+    static_assert(std::size(messages) == RYX_ELIMIT + 1);
+    for (int n = RYX_OK; n <= RYX_ELIMIT; n++)
         EXPECT_STREQ(ryx_strerror(static_cast<ryx_errno_t>(n)), messages[n]) << "number " << n;
 }
 

@@ -101,7 +101,6 @@ TEST_F(PngFiles, BadFilesFailWithOneLineOnStandardError)
         std::string path;
     } cases[] = {
         {"missing", dir + "/missing.png"},
-        {"directory", dir},
         {"empty", write("empty.png", {})},
         {"not a png", write("text.png", {'h', 'i', '\n'})},
         {"truncated", write("truncated.png", {good.begin(), good.begin() + good.size() / 2})},
@@ -124,6 +123,16 @@ TEST_F(PngFiles, BadFilesFailWithOneLineOnStandardError)
         if (texture)
             ryx_delete_texture(texture);
     }
+}
+
+// Only regular files are read; a folder is told from a missing file (see test_file_safety for
+// pipes and devices).
+TEST_F(PngFiles, FolderIsRefusedAsNotAFile)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ryx_load_png(dir.c_str()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "RYXQ7: PNG: not a regular file\n");
+    EXPECT_EQ(ryx_errno, RYX_EOPEN);
 }
 
 // The largest side an image can have is the largest a PNG may have: such files still load,

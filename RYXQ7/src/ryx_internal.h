@@ -182,7 +182,7 @@ typedef struct ryx_context {
 //   ryx_errno, ryx_settings  (declared in the public header)
 //   sort_queue               the render queue may be out of depth order
 //   vert_shader, frag_shader the shader texts ryx_init compiles
-//   ryx_line_chunk           the chunk buffer of ryx_getline
+//   ryx_pixel_limit          the most pixels a loaded picture may have (ryx_set_pixel_limit)
 //   ryx_init_reason          GLFW's last error text during ryx_init, and
 //   ryx_init_chained         the error callback that was installed before it
 // A new one is a design change, not a convenience.
@@ -199,10 +199,17 @@ extern const char* frag_shader;
 extern const char ryx_builtin_vert_shader[];
 extern const char ryx_builtin_frag_shader[];
 
-// fgets fills this one chunk at a time: 1280 characters and the NUL. Shared, so the line reader
-// (and the XPMQ7 loader above it) is not reentrant.
-constexpr size_t RYX_LINE_CHUNK = 1281;
-extern char ryx_line_chunk[RYX_LINE_CHUNK];
+// The most pixels (width x height) a loader may produce; 0: no limit beyond 32767 a side.
+// 2^28 by default: 1 GiB of RGBA, a 16384 x 16384 picture, the largest texture most desktop
+// drivers take.
+constexpr uint64_t RYX_PIXEL_LIMIT_DEFAULT = uint64_t{1} << 28;
+extern uint64_t ryx_pixel_limit;
+
+// Whether a picture of width x height pixels may be loaded under ryx_pixel_limit.
+static inline bool ryx_within_pixel_limit(uint32_t width, uint32_t height)
+{
+    return ryx_pixel_limit == 0 || uint64_t{width} * height <= ryx_pixel_limit;
+}
 
 // GLFW reports why it failed only to an error callback. ryx_init installs its own for its
 // duration, keeps the last text here for ryx_init_error, and passes every report on to the
@@ -217,7 +224,33 @@ extern void (*ryx_init_chained)(int code, const char* description);
 // fopen with path in UTF-8 on every system. Open in binary mode ("rb"), so that a file reads the
 // same bytes everywhere (a CR before a line feed stays data on Windows too).
 FILE* ryx_fopen(const char* path, const char* mode);
-bool ryx_getline(char** out, size_t* size, FILE* file);
+// Opens path (UTF-8) for reading in binary mode if it is a regular file. A directory, a FIFO or
+// a device is refused with *not_regular set, without waiting for a FIFO's writer and before
+// anything is read. NULL otherwise when the file cannot be opened (*not_regular false).
+FILE* ryx_fopen_regular(const char* path, bool* not_regular);
+// Replaces the file at path (UTF-8) with size bytes of data, whole or not at all: a failure
+// leaves the old file as it was and no other file behind. A symbolic link keeps pointing at the
+// replaced file, which keeps its permissions. A path naming a device or a pipe is written in
+// place. Sets RYX_EOPEN (not created, written or moved) or RYX_ENOMEM and returns false.
+bool ryx_replace_file(const char* path, const void* data, size_t size);
+
+// One line of a text file as ryx_getline reads it, in a block of its own that grows by
+// doubling and is freed once, however the reading ends.
+typedef struct ryx_line {
+    char* text = nullptr; // len characters (NUL bytes of the file among them), then a NUL
+    size_t len = 0;
+    size_t capacity = 0; // bytes allocated at text
+    ryx_line() = default;
+    ryx_line(const ryx_line&) = delete;
+    ryx_line& operator=(const ryx_line&) = delete;
+    ~ryx_line() { std::free(text); }
+} ryx_line_t;
+
+// Reads the next line, its line feed included, into line, but no more than max characters
+// (max >= 1; SIZE_MAX: any length): a longer line comes back cut to max characters without a
+// line feed, the rest left in the stream. A NUL byte is a character of its line. Returns false,
+// with an empty line, at the end of the file, on a read error or when memory runs out.
+bool ryx_getline(ryx_line_t* line, FILE* file, size_t max);
 uint64_t ryx_fnv_hash(const char* str, size_t len);
 uint32_t ryx_rgba_to_mono(uint32_t colour);
 
