@@ -57,9 +57,25 @@ examples:
 		-DRYXQ7_BUILD_EXAMPLES=ON
 	cmake --build $(BUILD) -j $(JOBS) --target ryxq7_examples
 
-test: test-fast test-asan
+test: format-check test-fast test-asan
+
+# Every C and C++ source of ours in the project's .clang-format style; the generated GL loader is
+# left as its generator writes it. format-check names each file that differs and fails.
+FORMAT_FILES = $(shell git ls-files '*.c' '*.cpp' '*.h' ':!:RYXQ7/glad/*')
+.PHONY: format format-check
+format:
+	clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@scripts/bootstrap.sh test
+	@clang-format --dry-run --Werror $(FORMAT_FILES) 2>&1 | grep 'error:' | cut -d: -f1 | sort -u \
+		| sed 's/^/format-check: differs from .clang-format: /' | grep . && \
+		{ echo "format-check: run 'make format' to fix"; exit 1; } || echo "format-check: ok"
 
 TEST_CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_WERROR=ON -DRYXQ7_BUILD_TESTS=ON
+# The library alone, for the builds that add one thing of their own (benchmarks, fuzzers, soak).
+LIBRARY_ONLY := -DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
+	-DRYXQ7_INSTALL=OFF
 
 test-fast:
 	@scripts/bootstrap.sh build test
@@ -85,8 +101,7 @@ test-asan: lodepng-source
 
 bench:
 	@scripts/bootstrap.sh build bench
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRYXQ7_BUILD_BENCH=ON \
-		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRYXQ7_BUILD_BENCH=ON $(LIBRARY_ONLY)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 
 # Each loader's libFuzzer target runs FUZZ_TIME seconds, starting from its committed seeds;
@@ -103,8 +118,7 @@ fuzz: lodepng-source
 		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DRYXQ7_BUILD_FUZZ=ON \
-		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
-		-DRYXQ7_INSTALL=OFF
+		$(LIBRARY_ONLY)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@status=0; for t in $(FUZZ_TARGETS); do \
 		mkdir -p fuzz/corpus-work/$$t fuzz/$$t/regressions; \
@@ -123,23 +137,21 @@ SOAK_ASAN_FRAMES ?= 10000
 .PHONY: soak soak-asan
 soak: bootstrap
 	cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_BUILD_SOAK=ON \
-		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
-		-DRYXQ7_INSTALL=OFF
+		$(LIBRARY_ONLY)
 	cmake --build $(SOAK_BUILD) -j $(JOBS) --target ryx_soak
 	$(XVFB) $(SOAK_BUILD)/ryx_soak $(SOAK_FRAMES)
 
 soak-asan: lodepng-source
 	cmake -S . -B $(SOAK_ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRYXQ7_SANITIZE=ON \
 		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng -DRYXQ7_BUILD_SOAK=ON \
-		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
-		-DRYXQ7_INSTALL=OFF
+		$(LIBRARY_ONLY)
 	cmake --build $(SOAK_ASAN_BUILD) -j $(JOBS) --target ryx_soak
 	$(SAN_ENV) $(XVFB) $(SOAK_ASAN_BUILD)/ryx_soak $(SOAK_ASAN_FRAMES)
 
 # Whole frames, the library against a hand-written GL program: medians of three interleaved runs.
 .PHONY: bench-frames
 bench-frames: bench
-	$(XVFB) python3 scripts/bench_frames.py $(BENCH_BUILD)
+	$(XVFB) python3 bench/bench_frames.py $(BENCH_BUILD)
 
 # --- The web: Emscripten builds every program as a page for WebGL 2 (README: The web) ---
 # Only these targets install emscripten and chromium (scripts/bootstrap.sh web).
@@ -166,10 +178,10 @@ serve-web: web
 	@echo "serve-web: open http://127.0.0.1:$(WEB_PORT)/dunvik.html (Ctrl+C stops the server)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
 
-# puppeteer-core at the version web/tests/package-lock.json pins, under the build folder.
-$(WEB_NODE)/node_modules/.installed: web/tests/package.json web/tests/package-lock.json
+# puppeteer-core at the version platform/web/tests/package-lock.json pins, under the build folder.
+$(WEB_NODE)/node_modules/.installed: platform/web/tests/package.json platform/web/tests/package-lock.json
 	mkdir -p $(WEB_NODE)
-	cp web/tests/package.json web/tests/package-lock.json $(WEB_NODE)/
+	cp platform/web/tests/package.json platform/web/tests/package-lock.json $(WEB_NODE)/
 	cd $(WEB_NODE) && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 	touch $@
 
@@ -178,12 +190,12 @@ test-web: web $(WEB_NODE)/node_modules/.installed
 	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target web_scene
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules $(XVFB) \
-		node web/tests/run.cjs $(WEB_BUILD) $(TEST_BUILD)/web/scene
+		node platform/web/tests/run.cjs $(WEB_BUILD) $(TEST_BUILD)/platform/web/scene
 
 # Whole frames (W0, W1, W2) in headless Chromium; software rendering, figures only.
 bench-web: web $(WEB_NODE)/node_modules/.installed
 	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS) --target web_frames
-	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node web/tests/bench.cjs $(WEB_BUILD)
+	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node platform/web/tests/bench.cjs $(WEB_BUILD)
 
 # 64-bit Windows, cross-built with mingw-w64 (scripts/bootstrap.sh windows installs it and Wine;
 # `make` and `make test` never do). The tests run under Wine, always on a virtual X server: some
@@ -193,21 +205,21 @@ XVFB_WINDOWS := xvfb-run -a -s "-screen 0 2560x1440x24 -noreset"
 .PHONY: windows test-windows package-windows
 windows:
 	@scripts/bootstrap.sh windows
-	JOBS=$(JOBS) scripts/build_windows.sh $(WINDOWS_BUILD)
+	JOBS=$(JOBS) platform/windows/build_windows.sh $(WINDOWS_BUILD)
 
 test-windows: package-windows
-	$(XVFB_WINDOWS) scripts/test_windows.sh $(WINDOWS_BUILD)
+	$(XVFB_WINDOWS) platform/windows/test_windows.sh $(WINDOWS_BUILD)
 
 # The whole-frame pair under Wine, after the native pair, in one run: the ratios of both.
 .PHONY: bench-frames-windows
 bench-frames-windows: bench windows
-	$(XVFB_WINDOWS) sh -c 'python3 scripts/bench_frames.py $(BENCH_BUILD) && \
-		scripts/wine_run.sh $(WINDOWS_BUILD)/wine --boot && \
-		RUNNER="$(CURDIR)/scripts/wine_run.sh $(CURDIR)/$(WINDOWS_BUILD)/wine" \
-		python3 scripts/bench_frames.py $(WINDOWS_BUILD)'
+	$(XVFB_WINDOWS) sh -c 'python3 bench/bench_frames.py $(BENCH_BUILD) && \
+		platform/windows/wine_run.sh $(WINDOWS_BUILD)/wine --boot && \
+		RUNNER="$(CURDIR)/platform/windows/wine_run.sh $(CURDIR)/$(WINDOWS_BUILD)/wine" \
+		python3 bench/bench_frames.py $(WINDOWS_BUILD)'
 
 package-windows: windows
-	scripts/package_windows.sh $(WINDOWS_BUILD)
+	platform/windows/package_windows.sh $(WINDOWS_BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

@@ -1,5 +1,5 @@
 # Whole frames: the library against hand-written GL programs drawing the same scenes.
-# `make bench-frames` runs all three (scripts/bench_frames.py).
+# `make bench-frames` runs all three (bench_frames.py).
 add_executable(frames ${CMAKE_CURRENT_LIST_DIR}/frames.cpp)
 target_link_libraries(frames PRIVATE ryxq7_internal)
 ryxq7_warnings(frames)

@@ -13,7 +13,7 @@ namespace
 
 struct bench {
     ryx_t* ryx = nullptr;
-    ryx_image_t* canvas = nullptr; // W1's full-window image
+    ryx_image_t* canvas = nullptr;   // W1's full-window image
     ryx_image_t* animated = nullptr; // W4's tile 0
     frames::timer clock;
 };
@@ -75,10 +75,9 @@ bool setup(bench* b, const frames::workload& load)
             const frames::point cell = frames::sheet_cell(i % frames::sprite_images);
             const frames::point to = at[static_cast<size_t>(i)];
             const int32_t index = ryx_image_to_window(b->ryx, sheet, to.x, to.y);
-            if (index < 0 ||
-                !ryx_set_instance_source(sheet, index, static_cast<uint32_t>(cell.x),
-                                         static_cast<uint32_t>(cell.y), frames::sprite_side,
-                                         frames::sprite_side))
+            if (index < 0 || !ryx_set_instance_source(sheet, index, static_cast<uint32_t>(cell.x),
+                                                      static_cast<uint32_t>(cell.y),
+                                                      frames::sprite_side, frames::sprite_side))
                 return fail("instance");
         }
         return true;

@@ -133,8 +133,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const bool layered =
-        load.what == frames::kind::many_images || load.what == frames::kind::tiles;
+    const bool layered = load.what == frames::kind::many_images || load.what == frames::kind::tiles;
     const GLuint program = link(layered ? fragment_array_text : fragment_2d_text);
     glUseProgram(program);
 
@@ -266,9 +265,8 @@ int main(int argc, char** argv)
             for (int i = 0; i < load.instances; i++) {
                 const frames::point at = frames::tile_position(i);
                 quad(&vertices[6 * static_cast<size_t>(i)], static_cast<float>(at.x),
-                     static_cast<float>(at.y), static_cast<float>(side),
-                     static_cast<float>(side), static_cast<float>(i),
-                     static_cast<float>(frames::tile_of(i)));
+                     static_cast<float>(at.y), static_cast<float>(side), static_cast<float>(side),
+                     static_cast<float>(i), static_cast<float>(frames::tile_of(i)));
             }
             break;
         }

@@ -3,7 +3,7 @@
 #ifndef RYX_FUZZ_FILE_H
 #define RYX_FUZZ_FILE_H
 
-#include "../tests/support/ryx_test_posix.h"
+#include "ryx_test_posix.h"
 
 #include <cstdint>
 #include <cstdio>

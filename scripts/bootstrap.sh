@@ -27,6 +27,8 @@ group_test=(
     libxtst-dev                             # X RECORD: the dunvik tests count key events
     libxrandr-dev libxfixes-dev             # GLFW's native X11 header; the cursor shown, in tests
     valgrind                                # the memcheck runs of the demo and an example
+    clang-format                            # make format-check
+    git                                     # format-check lists the tracked sources
 )
 group_bench=(libbenchmark-dev python3)
 group_fuzz=(clang libclang-rt-dev)

@@ -130,8 +130,8 @@ void ryx_soak_frame(void* param)
     if (soak->frame % ryx_soak_report_every == 0) {
         const long rss = ryx_test_resident();
         const int fds = ryx_test_open_fds();
-        std::printf("soak: frame %7ld  rss %7ld KiB  fds %d  images %zu\n", soak->frame,
-                    rss / 1024, fds, soak->images.size());
+        std::printf("soak: frame %7ld  rss %7ld KiB  fds %d  images %zu\n", soak->frame, rss / 1024,
+                    fds, soak->images.size());
         std::fflush(stdout);
         if (soak->frame == ryx_soak_report_every) {
             soak->base_rss = soak->max_rss = rss;

@@ -15,3 +15,6 @@ uint64_t ryx_pixel_limit = RYX_PIXEL_LIMIT_DEFAULT;
 
 char ryx_init_reason[RYX_INIT_REASON];
 void (*ryx_init_chained)(int code, const char* description) = nullptr;
+
+int ryx_web_cursor = 0;
+bool ryx_web_cursor_hidden = false;

@@ -17,27 +17,6 @@ static void framebuffer_callback(GLFWwindow* window, int width, int height)
     glViewport(0, 0, width, height);
 }
 
-// Hands a shader text to GL. WebGL 2 speaks GLSL ES 3.00, which reads these texts as they are
-// once the version line says so and the default precisions that ES leaves to the program are
-// given; the text itself is passed unchanged after its version line.
-static void ryx_shader_source(GLuint shader, const char* source)
-{
-#ifdef __EMSCRIPTEN__
-    static const char es_header[] =
-        "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-    const char* body = std::strchr(source, '\n');
-    if (std::strncmp(source, "#version", 8) == 0 && body) {
-        const char* parts[2] = {es_header, body + 1};
-        const GLint lengths[2] = {static_cast<GLint>(sizeof(es_header) - 1),
-                                  static_cast<GLint>(std::strlen(body + 1))};
-        glShaderSource(shader, 2, parts, lengths);
-        return;
-    }
-#endif
-    const auto length = static_cast<GLint>(std::strlen(source));
-    glShaderSource(shader, 1, &source, &length);
-}
-
 static GLuint ryx_compile_shader(const char* source, GLenum type)
 {
     char log[512] = {0};
@@ -46,7 +25,7 @@ static GLuint ryx_compile_shader(const char* source, GLenum type)
     const GLuint shader = glCreateShader(type);
     if (!shader)
         return 0;
-    ryx_shader_source(shader, source);
+    ryx_platform_shader_source(shader, source);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
@@ -76,7 +55,7 @@ static void ryx_link_single_program(ryx_context_t* ctx, GLuint vshader)
     const GLuint fshader = glCreateShader(GL_FRAGMENT_SHADER);
     if (!fshader)
         return;
-    ryx_shader_source(fshader, ryx_single_frag_shader);
+    ryx_platform_shader_source(fshader, ryx_single_frag_shader);
     glCompileShader(fshader);
     GLint ok = GL_FALSE;
     glGetShaderiv(fshader, GL_COMPILE_STATUS, &ok);
@@ -104,17 +83,8 @@ static bool ryx_init_render(ryx_t* ryx)
     glfwMakeContextCurrent(window);
     glfwSetFramebufferSizeCallback(window, framebuffer_callback);
     glfwSetWindowUserPointer(window, ryx);
-#ifdef __EMSCRIPTEN__
-    // No swap interval: in a page the loop's wait for the browser's next frame paces it, and
-    // the port's swap interval only steers a main loop we do not use.
-    if (!ryx_web_load_gl())
+    if (!ryx_platform_load_gl())
         return ryx_error(RYX_EGLAD);
-#else
-    // Each swap waits for one retrace: this is what paces the frame loop.
-    glfwSwapInterval(1);
-    if (!gladLoadGLLoader(reinterpret_cast<GLADloadproc>(glfwGetProcAddress)))
-        return ryx_error(RYX_EGLAD);
-#endif
 
     const GLuint vshader = ryx_compile_shader(vert_shader, GL_VERTEX_SHADER);
     if (!vshader)
@@ -215,27 +185,13 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
     glfwWindowHint(GLFW_DECORATED, ryx_settings[RYX_DECORATED]);
     glfwWindowHint(GLFW_VISIBLE, ryx_settings[RYX_HEADLESS] ? GLFW_FALSE : GLFW_TRUE);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-#ifdef __APPLE__
-    // macOS makes a 3.x core context only when asked for a forward-compatible one; elsewhere
-    // the hint would remove nothing the library uses, but it is left at GLFW's default.
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-#endif
     glfwWindowHint(GLFW_RESIZABLE, resize ? GLFW_TRUE : GLFW_FALSE);
     // Nothing uses stencil, and without it the depth clear is a plain fill instead of a
     // read-modify-write that spares the stencil bits. 24 depth bits separate every instance.
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
-#ifdef __EMSCRIPTEN__
-    // A canvas with alpha lets the page show through wherever blending left alpha below 1
-    // (blending scales the destination's alpha too); a desktop window ignores it.
-    glfwWindowHint(GLFW_ALPHA_BITS, 0);
-#endif
-    GLFWmonitor* monitor = ryx_settings[RYX_FULLSCREEN] ? glfwGetPrimaryMonitor() : nullptr;
-#ifdef __EMSCRIPTEN__
-    // A page goes full screen only on a click; asked now, the port would leave the canvas
-    // unsized and the browser would refuse.
-    monitor = nullptr;
-#endif
+    ryx_platform_window_hints();
+    GLFWmonitor* monitor = ryx_platform_initial_monitor();
 
     // GLFW 3.3 asserts on a size below 1 and aborts the whole process: refuse it here instead.
     if (width >= 1 && height >= 1)

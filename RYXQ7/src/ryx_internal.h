@@ -185,6 +185,8 @@ typedef struct ryx_context {
 //   ryx_pixel_limit          the most pixels a loaded picture may have (ryx_set_pixel_limit)
 //   ryx_init_reason          GLFW's last error text during ryx_init, and
 //   ryx_init_chained         the error callback that was installed before it
+//   ryx_web_cursor, ryx_web_cursor_hidden
+//                            in a page: the cursor shown and whether the mode hides it
 // A new one is a design change, not a convenience.
 
 // Raised when the render queue may be out of depth order; lowered by ryx_draw_scene.
@@ -219,20 +221,16 @@ constexpr size_t RYX_INIT_REASON = 1024;
 extern char ryx_init_reason[RYX_INIT_REASON];
 extern void (*ryx_init_chained)(int code, const char* description);
 
+// A page has no GLFW cursors: the canvas shows the CSS cursor numbered ryx_web_cursor (0 for the
+// default), or none while the cursor mode hides it. Unused on the desktop.
+extern int ryx_web_cursor;
+extern bool ryx_web_cursor_hidden;
+
 // --- Utilities ---
 
-// fopen with path in UTF-8 on every system. Open in binary mode ("rb"), so that a file reads the
-// same bytes everywhere (a CR before a line feed stays data on Windows too).
-FILE* ryx_fopen(const char* path, const char* mode);
-// Opens path (UTF-8) for reading in binary mode if it is a regular file. A directory, a FIFO or
-// a device is refused with *not_regular set, without waiting for a FIFO's writer and before
-// anything is read. NULL otherwise when the file cannot be opened (*not_regular false).
-FILE* ryx_fopen_regular(const char* path, bool* not_regular);
-// Replaces the file at path (UTF-8) with size bytes of data, whole or not at all: a failure
-// leaves the old file as it was and no other file behind. A symbolic link keeps pointing at the
-// replaced file, which keeps its permissions. A path naming a device or a pipe is written in
-// place. Sets RYX_EOPEN (not created, written or moved) or RYX_ENOMEM and returns false.
-bool ryx_replace_file(const char* path, const void* data, size_t size);
+// Writes size bytes of data over the file at path (UTF-8), in place: for a device or a pipe,
+// which ryx_replace_file has no file of to keep. Sets RYX_EOPEN and returns false on failure.
+bool ryx_write_in_place(const char* path, const void* data, size_t size);
 
 // One line of a text file as ryx_getline reads it, in a block of its own that grows by
 // doubling and is freed once, however the reading ends.
@@ -271,19 +269,51 @@ void ryx_flush_batch(ryx_context_t* ctx);
 // depth buffer of 24 bits or more, as the window has: neighbouring depths must stay apart in it.
 void ryx_draw_scene(ryx_context_t* ctx);
 
-#ifdef __EMSCRIPTEN__
-// --- In a web page (ryx_web.cpp) ---
+// --- What differs per system ---
+// One file per platform implements these, and the build compiles one of them:
+// ryx_platform_desktop.cpp (GLFW on Linux, Windows and macOS) or ryx_platform_web.cpp (a page,
+// through Emscripten's GLFW port). File access differs between Windows and the rest instead, so
+// the three calls below live in ryx_file_win32.cpp or ryx_file_posix.cpp. Every other unit is
+// the same source on every system and holds no system's #if.
 
-// Loads the GL ES 3.0 entry points that WebGL 2 offers, in the desktop loader's place.
-bool ryx_web_load_gl(void);
-// Hands control to the browser until its next animation frame: the page paints, and input
-// events reach the hooks meanwhile.
-void ryx_web_wait_frame(void);
-// Cursors are CSS cursor values kept on the page's side; a cursor is its number there, from 1.
-int ryx_web_std_cursor(int shape);
-int ryx_web_image_cursor(const uint8_t* rgba, int width, int height);
-void ryx_web_set_cursor(int cursor, int hidden);
-#endif
+// fopen with path in UTF-8 on every system. Open in binary mode ("rb"), so that a file reads the
+// same bytes everywhere (a CR before a line feed stays data on Windows too).
+FILE* ryx_fopen(const char* path, const char* mode);
+// Opens path (UTF-8) for reading in binary mode if it is a regular file. A folder, a FIFO or a
+// device is refused with *not_regular set, without waiting for a FIFO's writer and before
+// anything is read. NULL otherwise when the file cannot be opened (*not_regular false).
+FILE* ryx_fopen_regular(const char* path, bool* not_regular);
+// Replaces the file at path (UTF-8) with size bytes of data, whole or not at all: written under
+// a temporary name in the same folder, flushed to the disk, then renamed over it. A failure
+// leaves the old file as it was and no other file behind. The new file keeps the old one's
+// permissions, and on POSIX systems a symbolic link keeps pointing at it. A device or a pipe is
+// written in place. Sets RYX_EOPEN (not created, written or renamed) or RYX_ENOMEM, and returns
+// false.
+bool ryx_replace_file(const char* path, const void* data, size_t size);
+
+typedef struct GLFWmonitor GLFWmonitor;
+
+// Window hints beyond the shared ones, given just before the window is created.
+void ryx_platform_window_hints(void);
+// The monitor for the window at start: the primary one when RYX_FULLSCREEN asks, or NULL.
+GLFWmonitor* ryx_platform_initial_monitor(void);
+// Loads the GL entry points into the loader's pointers and sets how swaps are paced.
+bool ryx_platform_load_gl(void);
+// Hands a shader text (GLSL "#version 330 core") to GL, in the form the system's GL reads.
+void ryx_platform_shader_source(unsigned int shader, const char* source);
+// After the swap, before the poll: whatever the system needs between two frames.
+void ryx_platform_end_frame(void);
+// Turns GLFW's scroll offsets into steps, positive upwards, as desktop GLFW reports them.
+void ryx_platform_scroll_steps(double* xdelta, double* ydelta);
+// The printable name of a key, or NULL.
+const char* ryx_platform_key_name(int key, int scancode);
+// After the window was asked for a new size.
+void ryx_platform_window_resized(ryx_t* ryx);
+// Cursors: created (NULL with RYX_ENOMEM on failure), shown, and the cursor mode.
+ryx_cursor_t* ryx_platform_std_cursor(cursor_shape_t shape);
+ryx_cursor_t* ryx_platform_image_cursor(const ryx_texture_t* texture);
+void ryx_platform_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor);
+void ryx_platform_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
 
 } // extern "C"
 

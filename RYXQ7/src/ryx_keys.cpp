@@ -70,8 +70,8 @@ static_assert(RYX_KEY_LEFT_SHIFT == GLFW_KEY_LEFT_SHIFT &&
               RYX_KEY_RIGHT_SUPER == GLFW_KEY_RIGHT_SUPER && RYX_KEY_MENU == GLFW_KEY_MENU);
 static_assert(RYX_RELEASE == GLFW_RELEASE && RYX_PRESS == GLFW_PRESS && RYX_REPEAT == GLFW_REPEAT);
 // Emscripten's GLFW header predates 3.3's lock modifiers, and its port never reports them; the
-// values are GLFW 3.3's, so the check below still holds the desktop to them.
-#if defined(__EMSCRIPTEN__) && !defined(GLFW_MOD_CAPS_LOCK)
+// values are GLFW 3.3's, so the check below still holds every 3.3 header to them.
+#ifndef GLFW_MOD_CAPS_LOCK
 #define GLFW_MOD_CAPS_LOCK 0x0010
 #define GLFW_MOD_NUM_LOCK 0x0020
 #endif
@@ -116,12 +116,5 @@ void ryx_char_hook(ryx_t* ryx, ryx_char_func func, void* param)
 
 const char* ryx_get_key_name(keys_t key, int32_t os_key)
 {
-#ifdef __EMSCRIPTEN__
-    // The port names no key (it throws, which would stop the page): no name, as for a key
-    // without one.
-    (void)key;
-    (void)os_key;
-    return nullptr;
-#endif
-    return glfwGetKeyName(key, os_key);
+    return ryx_platform_key_name(key, os_key);
 }

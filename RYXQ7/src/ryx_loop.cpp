@@ -37,9 +37,7 @@ void ryx_loop(ryx_t* ryx)
         ryx_draw_scene(ctx);
 
         glfwSwapBuffers(window);
-#ifdef __EMSCRIPTEN__
-        ryx_web_wait_frame();
-#endif
+        ryx_platform_end_frame();
         glfwPollEvents();
         previous = now;
     }

@@ -37,12 +37,7 @@ static int32_t ryx_truncate(double pos)
 static void ryx_scroll_cb(GLFWwindow* window, double xdelta, double ydelta)
 {
     const ryx_scroll_slot_t& hook = ryx_ctx_of(window)->on_scroll;
-#ifdef __EMSCRIPTEN__
-    // The port passes the browser's wheel deltas as they come: pixels, positive downwards. GLFW
-    // counts steps, positive upwards; 100 pixels make a step, as the port itself reckons.
-    xdelta /= -100.0;
-    ydelta /= -100.0;
-#endif
+    ryx_platform_scroll_steps(&xdelta, &ydelta);
     hook.func(xdelta, ydelta, hook.param);
 }
 

@@ -92,13 +92,7 @@ void ryx_set_window_size(ryx_t* ryx, int32_t new_width, int32_t new_height)
     ryx->width = new_width;
     ryx->height = new_height;
     glfwSetWindowSize(ryx_glfw_window(ryx), new_width, new_height);
-#ifdef __EMSCRIPTEN__
-    // The port resizes the canvas but reports no framebuffer change: without this the drawing
-    // would keep the old size in a corner of the new canvas.
-    int fb_width = 0, fb_height = 0;
-    glfwGetFramebufferSize(ryx_glfw_window(ryx), &fb_width, &fb_height);
-    glViewport(0, 0, fb_width, fb_height);
-#endif
+    ryx_platform_window_resized(ryx);
 }
 
 void ryx_set_window_limit(ryx_t* ryx, int32_t min_w, int32_t min_h, int32_t max_w, int32_t max_h)

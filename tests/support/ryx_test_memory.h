@@ -20,8 +20,14 @@ inline long ryx_test_statm_bytes(int field)
     return values[field == 0 ? 0 : 1] * sysconf(_SC_PAGESIZE);
 }
 
-inline long ryx_test_address_space() { return ryx_test_statm_bytes(0); }
-inline long ryx_test_resident() { return ryx_test_statm_bytes(1); }
+inline long ryx_test_address_space()
+{
+    return ryx_test_statm_bytes(0);
+}
+inline long ryx_test_resident()
+{
+    return ryx_test_statm_bytes(1);
+}
 
 // Caps this process's address space at what it uses now plus `extra` bytes, for as long as it
 // lives; the sanitizer's shadow memory cannot live under such a cap, so there it does nothing.

@@ -43,7 +43,8 @@ inline int mkstemps(char* pattern, int suffix_length)
             errno = EINVAL;
             return -1;
         }
-        const int fd = _open(pattern, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY, _S_IREAD | _S_IWRITE);
+        const int fd =
+            _open(pattern, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

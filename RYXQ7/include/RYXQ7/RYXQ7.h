@@ -39,23 +39,23 @@ extern "C" {
 
 /* Error numbers, stored in ryx_errno by a failing call. */
 typedef enum ryx_errno {
-    RYX_OK = 0,         /* no error has happened yet */
-    RYX_EBADEXT = 1,    /* the path of an XPMQ7 file does not contain ".xpmq7" */
-    RYX_EOPEN = 2,      /* a file could not be opened */
-    RYX_EBADPNG = 3,    /* a PNG file could not be decoded (a missing file included) */
-    RYX_EBADXPM = 4,    /* an XPMQ7 file is malformed */
-    RYX_EPOS = 5,       /* a position lies outside a texture or image */
-    RYX_EDIM = 6,       /* a width or height is 0, above 32767 or larger than its target */
-    RYX_EIMAGE = 7,     /* a null image in the image list, or an instance index not the image's */
-    RYX_EVERTEX = 8,    /* the vertex shader did not compile */
-    RYX_EFRAGMENT = 9,  /* the fragment shader did not compile */
-    RYX_ESHADERS = 10,  /* the shader program could not be created or linked */
-    RYX_ENOMEM = 11,    /* an allocation failed */
-    RYX_EGLAD = 12,     /* OpenGL 3.3 core entry points could not be loaded */
-    RYX_EGLFW = 13,     /* GLFW could not be initialised */
-    RYX_EWINDOW = 14,   /* the window could not be created */
-    RYX_ETOOBIG = 15,   /* a string is longer than 512 bytes */
-    RYX_ELIMIT = 16,    /* a file's picture has more pixels than ryx_set_pixel_limit allows */
+    RYX_OK = 0,        /* no error has happened yet */
+    RYX_EBADEXT = 1,   /* the path of an XPMQ7 file does not contain ".xpmq7" */
+    RYX_EOPEN = 2,     /* a file could not be opened */
+    RYX_EBADPNG = 3,   /* a PNG file could not be decoded (a missing file included) */
+    RYX_EBADXPM = 4,   /* an XPMQ7 file is malformed */
+    RYX_EPOS = 5,      /* a position lies outside a texture or image */
+    RYX_EDIM = 6,      /* a width or height is 0, above 32767 or larger than its target */
+    RYX_EIMAGE = 7,    /* a null image in the image list, or an instance index not the image's */
+    RYX_EVERTEX = 8,   /* the vertex shader did not compile */
+    RYX_EFRAGMENT = 9, /* the fragment shader did not compile */
+    RYX_ESHADERS = 10, /* the shader program could not be created or linked */
+    RYX_ENOMEM = 11,   /* an allocation failed */
+    RYX_EGLAD = 12,    /* OpenGL 3.3 core entry points could not be loaded */
+    RYX_EGLFW = 13,    /* GLFW could not be initialised */
+    RYX_EWINDOW = 14,  /* the window could not be created */
+    RYX_ETOOBIG = 15,  /* a string is longer than 512 bytes */
+    RYX_ELIMIT = 16,   /* a file's picture has more pixels than ryx_set_pixel_limit allows */
 } ryx_errno_t;
 
 /* Window settings, indices of ryx_settings; see ryx_set_setting. */
@@ -109,9 +109,9 @@ typedef struct ryx_image {
 
 /* The window handle of ryx_init. */
 typedef struct ryx {
-    void* window;      /* the GLFW window (GLFWwindow*) */
-    void* context;     /* the library's private state */
-    int32_t width;     /* window size in screen coordinates, refreshed every frame */
+    void* window;  /* the GLFW window (GLFWwindow*) */
+    void* context; /* the library's private state */
+    int32_t width; /* window size in screen coordinates, refreshed every frame */
     int32_t height;
     double delta_time; /* seconds between the starts of the previous and the current frame */
 } ryx_t;
@@ -206,7 +206,8 @@ void ryx_set_setting(ryx_settings_t setting, int32_t value);
  * upload of every image with an enabled instance (once, from its pixels as they are then),
  * drawing of every enabled instance, swap, event poll (where the input and window hooks run).
  * Returns at once if the window is already closing.
- * Errors:    RYX_EIMAGE   a null image in the image list (that frame draws nothing; the loop goes on).
+ * Errors:    RYX_EIMAGE   a null image in the image list (that frame draws nothing; the loop goes
+ * on).
  */
 void ryx_loop(ryx_t* ryx);
 

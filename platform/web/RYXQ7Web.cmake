@@ -1,0 +1,47 @@
+# The web build (emcmake cmake ..., which `make web` runs): the library and its programs compiled
+# by Emscripten for WebGL 2, each program a page in RYXQ7_WEB_DIR: NAME.html (written from
+# platform/web/shell.html), NAME.js, NAME.wasm and NAME.data (the files packed with --preload-file).
+# The shell page and the post-js sit beside this file.
+set(RYXQ7_WEB_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+set(RYXQ7_WEB_DIR ${PROJECT_BINARY_DIR}/pages CACHE PATH "Where the web pages go")
+
+# Emscripten's GLFW 3 port stands in for the system's GLFW: the same target name, so the library
+# links it as it links GLFW on the desktop.
+add_library(glfw INTERFACE)
+target_link_options(glfw INTERFACE
+    -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    # ryx_loop yields to the browser after each frame and picks up where it was (README: The web).
+    # No caller hook ever yields, so calls through pointers need no instrumenting.
+    -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1
+    # main returning ends the program as on the desktop, and the page hears of it (onExit).
+    -sEXIT_RUNTIME=1 "SHELL:--post-js ${RYXQ7_WEB_SUPPORT_DIR}/main_returns.js"
+    # A full-window image is 8 MB, a program may make many.
+    -sALLOW_MEMORY_GROWTH=1)
+
+set_property(TARGET glfw APPEND PROPERTY INTERFACE_LINK_DEPENDS
+             ${RYXQ7_WEB_SUPPORT_DIR}/main_returns.js)
+
+# ryxq7_web_page(TARGET TITLE ARGUMENTS [PRELOAD host_dir@page_dir])
+# TARGET's output becomes the page TARGET's OUTPUT_NAME; ARGUMENTS is what main gets after argv[0]
+# unless the address says otherwise (?args=...).
+function(ryxq7_web_page target title arguments)
+    cmake_parse_arguments(PAGE "" "PRELOAD" "" ${ARGN})
+    get_target_property(name ${target} OUTPUT_NAME)
+    if(NOT name)
+        set(name ${target})
+    endif()
+    set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${RYXQ7_WEB_DIR})
+    if(PAGE_PRELOAD)
+        string(REPLACE "@" ";" preload_parts "${PAGE_PRELOAD}")
+        list(GET preload_parts 0 preload_dir)
+        file(GLOB_RECURSE preload_files CONFIGURE_DEPENDS ${preload_dir}/*)
+        target_link_options(${target} PRIVATE "SHELL:--preload-file ${PAGE_PRELOAD}"
+                            "SHELL:--exclude-file *.py")
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${preload_files})
+    endif()
+    set(RYXQ7_PAGE_SCRIPT ${name}.js)
+    set(RYXQ7_PAGE_TITLE ${title})
+    set(RYXQ7_PAGE_ARGUMENTS ${arguments})
+    configure_file(${RYXQ7_WEB_SUPPORT_DIR}/shell.html ${RYXQ7_WEB_DIR}/${name}.html @ONLY)
+endfunction()

@@ -1,0 +1,287 @@
+#!/usr/bin/env node
+// The web build's tests: every page of build/web in headless Chromium, through puppeteer-core.
+//
+//   node platform/web/tests/run.cjs PAGES_DIR DESKTOP_SCENE [NAME...]
+//
+// PAGES_DIR is what `make web` built; DESKTOP_SCENE the desktop build of platform/web/scene.c, run for
+// the pixels and errors the pages must match (it needs a display: `make test-web` gives it one).
+// NAMEs pick tests by name. Ends with the line "N passed, N failed".
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { serve, launch } = require('./browser.cjs');
+
+const [pagesDir, desktopScene, ...only] = process.argv.slice(2);
+if (!pagesDir || !desktopScene) {
+  console.error('usage: run.cjs PAGES_DIR DESKTOP_SCENE [NAME...]');
+  process.exit(2);
+}
+
+// What a pixel of the page may differ from the desktop's, per channel (README: The web).
+const PIXEL_TOLERANCE = 2;
+const TIMEOUT_MS = 60000;
+
+// A page with what it printed and every error the browser reported.
+async function open(ctx, page, query, before) {
+  const tab = await ctx.browser.newPage();
+  const log = { out: [], err: [] };
+  ctx.log = log;
+  tab.on('console', (m) => (m.type() === 'error' ? log.err : log.out).push(m.text()));
+  tab.on('pageerror', (e) => log.err.push('page error: ' + e.message));
+  tab.on('requestfailed', (r) => log.err.push('request failed: ' + r.url()));
+  if (before)
+    await tab.evaluateOnNewDocument(before);
+  await tab.goto(`${ctx.base}/${page}${query || ''}`, { waitUntil: 'load' });
+  return { tab, log };
+}
+
+function waitFor(tab, predicate, arg) {
+  return tab.waitForFunction(predicate, { timeout: TIMEOUT_MS, polling: 50 }, arg);
+}
+const framesShown = (tab, n) => waitFor(tab, (k) => (window.Module.ryxFrames | 0) >= k, n);
+const programEnded = (tab) => waitFor(tab, () => window.ryxExitStatus !== undefined);
+const exitStatus = (tab) => tab.evaluate(() => window.ryxExitStatus);
+const statusText = (tab) => tab.evaluate(() => document.getElementById('status').textContent);
+
+// Runs after the page's lines have reached the console: one frame more.
+async function settle(tab) {
+  const n = await tab.evaluate(() => window.Module.ryxFrames | 0);
+  await framesShown(tab, n + 2);
+}
+
+function assert(ok, message) {
+  if (!ok)
+    throw new Error(message);
+}
+function assertEqual(actual, expected, what) {
+  const a = JSON.stringify(actual), e = JSON.stringify(expected);
+  assert(a === e, `${what}: got ${a}, expected ${e}`);
+}
+function assertNoErrors(log) {
+  assert(log.err.length === 0, 'console errors: ' + JSON.stringify(log.err));
+}
+
+// --- The desktop side ---
+
+function desktop(args) {
+  return execFileSync(desktopScene, args, { encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] });
+}
+
+function desktopFrame() {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'ryxq7-scene-')), 'frame');
+  desktop(['--frames', '3', '--out', file]);
+  const data = fs.readFileSync(file);
+  const eol = data.indexOf(10);
+  const [width, height] = data.subarray(0, eol).toString().split(' ').map(Number);
+  return { width, height, pixels: data.subarray(eol + 1) };
+}
+
+// The canvas as GL sees it, rows bottom to top like the desktop's glReadPixels. The page keeps
+// its drawing buffer (see keepDrawingBuffer) so that it is still there after the last frame.
+function canvasPixels(tab) {
+  return tab.evaluate(() => {
+    const gl = document.getElementById('canvas').getContext('webgl2');
+    const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+    const px = new Uint8Array(w * h * 4);
+    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+    let s = '';
+    for (let i = 0; i < px.length; i += 8192)
+      s += String.fromCharCode.apply(null, px.subarray(i, i + 8192));
+    return { width: w, height: h, pixels: btoa(s) };
+  }).then((r) => ({ width: r.width, height: r.height, pixels: Buffer.from(r.pixels, 'base64') }));
+}
+
+// Injected before the page's own scripts.
+function keepDrawingBuffer() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, attributes) {
+    if (kind === 'webgl2')
+      attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
+    return getContext.call(this, kind, attributes);
+  };
+}
+function withoutWebGL2() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, attributes) {
+    return kind === 'webgl2' ? null : getContext.call(this, kind, attributes);
+  };
+}
+
+// --- The tests ---
+
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+
+test('dunvik: first frame, canvas size, W A S D as on the desktop, Escape ends it', async (ctx) => {
+  const { tab, log } = await open(ctx, 'dunvik.html');
+  await framesShown(tab, 1);
+  const size = await tab.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  assertEqual(size, [1920, 1080], 'canvas size');
+  for (const key of ['w', 'a', 's', 'd', 'q', 'F5', 'Enter'])
+    await tab.keyboard.press(key);
+  await settle(tab);
+  // A press and a release of each of W, A, S, D; nothing for the other keys.
+  assertEqual(log.out, Array(8).fill('raycasting...'), 'printed lines');
+  await tab.keyboard.press('Escape');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assert(/has ended/.test(await statusText(tab)), 'the page says the program has ended');
+  assertNoErrors(log);
+  await tab.close();
+});
+
+test('scene: the page draws the pixels the desktop draws', async (ctx) => {
+  const expected = desktopFrame();
+  const { tab, log } = await open(ctx, 'scene.html', '', keepDrawingBuffer);
+  await framesShown(tab, 3);
+  const got = await canvasPixels(tab);
+  await tab.keyboard.press('Escape');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertEqual([got.width, got.height], [expected.width, expected.height], 'size');
+  // Red, green and blue only: the page's canvas has no alpha channel (a desktop window's has
+  // one, which nothing shows).
+  // Where the desktop's alpha is still opaque nothing half-transparent was blended in, and the
+  // two must agree exactly; blending rounds differently in the two software renderers.
+  let worst = 0, differ = 0, unblended = 0;
+  for (let i = 0; i < got.pixels.length; i++) {
+    if (i % 4 === 3)
+      continue;
+    const d = Math.abs(got.pixels[i] - expected.pixels[i]);
+    worst = Math.max(worst, d);
+    if (d)
+      differ++;
+    if (d && expected.pixels[i - (i % 4) + 3] === 255)
+      unblended++;
+  }
+  assertEqual(unblended, 0, 'channels that differ where nothing was blended');
+  console.log(`    scene: ${differ} of ${got.pixels.length / 4 * 3} channels differ, by ${worst} at most`);
+  if (worst > PIXEL_TOLERANCE) {
+    const keep = fs.mkdtempSync(path.join(os.tmpdir(), 'ryxq7-scene-diff-'));
+    fs.writeFileSync(path.join(keep, 'desktop.rgba'), expected.pixels);
+    fs.writeFileSync(path.join(keep, 'page.rgba'), got.pixels);
+    throw new Error(`a channel differs by ${worst} (tolerance ${PIXEL_TOLERANCE}); ` +
+                    `both frames (RGBA, rows bottom to top) are in ${keep}`);
+  }
+  // Not two blank frames: the scene's colours are there.
+  assert(new Set(got.pixels).size > 64, 'the scene is drawn');
+  assertNoErrors(log);
+  await tab.close();
+});
+
+test('scene: ryx_screenshot in a page gives what it gives on the desktop', async (ctx) => {
+  const line = desktop(['--frames', '3', '--screenshot']).trim();
+  const { tab, log } = await open(ctx, 'scene.html', '?args=--frames+3+--screenshot');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertEqual(log.out, [line], 'printed');
+  assertNoErrors(log);
+  await tab.close();
+});
+
+test('a file not in the package fails with the desktop\'s error number', async (ctx) => {
+  for (const file of ['/assets/missing.png', '/assets/missing.xpmq7']) {
+    const line = desktop(['--load', file]).trim();
+    const { tab, log } = await open(ctx, 'scene.html', '?args=--load+' + file);
+    await programEnded(tab);
+    assertEqual(log.out, [line], file);
+    await tab.close();
+  }
+});
+
+for (const example of ['plasma', 'sprites', 'input']) {
+  test(`${example}: 30 frames without a console error`, async (ctx) => {
+    const { tab, log } = await open(ctx, `${example}.html`, '?args=--frames+30');
+    await programEnded(tab);
+    assertEqual(await exitStatus(tab), 0, 'exit status');
+    assert(await tab.evaluate(() => Module.ryxFrames) >= 30, '30 frames shown');
+    assertNoErrors(log);
+    await tab.close();
+  });
+}
+
+test('input: a click, a scroll and a key reach the hooks; cursors are CSS cursors', async (ctx) => {
+  const { tab, log } = await open(ctx, 'input.html');
+  await framesShown(tab, 1);
+  const box = await (await tab.$('#canvas')).boundingBox();
+  await tab.mouse.click(box.x + 100, box.y + 50);
+  await tab.mouse.wheel({ deltaY: 120 });
+  await tab.keyboard.press('k');
+  await settle(tab);
+  const lines = log.out.filter((l) => !l.startsWith('cursor  '));
+  const has = (re) => lines.some((l) => re.test(l));
+  assert(has(/^button  left +0  press /), 'a left press: ' + JSON.stringify(lines));
+  assert(has(/^button  left +0  release/), 'a left release');
+  // 120 pixels down: GLFW's sign and steps, not the browser's.
+  assert(has(/^scroll  x [-+]0\.00  y -1\.20$/), 'a scroll down');
+  assert(has(/^key     K +75  press /), 'K pressed');
+  assert(log.out.some((l) => /^cursor  100\.00 50\.00$/.test(l)), 'the cursor at the click');
+  // C steps through the cursors from the default (arrow, then I-beam), M through the modes.
+  const cursorStyle = () => tab.evaluate(() => Module.canvas.style.cursor);
+  await tab.keyboard.press('c');
+  await tab.keyboard.press('c');
+  await settle(tab);
+  assertEqual(await cursorStyle(), 'text', 'the I-beam cursor');
+  await tab.keyboard.press('m');
+  await settle(tab);
+  assertEqual(await cursorStyle(), 'none', 'the hidden cursor');
+  await tab.keyboard.press('Escape');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertNoErrors(log);
+  await tab.close();
+});
+
+test('without WebGL 2: ryx_init fails with RYX_EWINDOW and the page says so', async (ctx) => {
+  const { tab, log } = await open(ctx, 'scene.html', '', withoutWebGL2);
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 1, 'exit status');
+  assert(log.err.some((l) => /^scene: ryx_init: .*window/.test(l)), 'RYX_EWINDOW: ' + log.err);
+  assert(/needs WebGL 2/.test(await statusText(tab)), 'the page says WebGL 2 is missing');
+  await tab.close();
+});
+
+// --- Running them ---
+
+async function main() {
+  const root = path.resolve(pagesDir);
+  const server = await serve(root);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'ryxq7-chromium-'));
+  const browser = await launch(userDataDir, []);
+  let passed = 0, failed = 0;
+  try {
+    for (const t of tests) {
+      if (only.length && !only.some((o) => t.name.includes(o)))
+        continue;
+      const start = Date.now();
+      const ctx = { browser, base, log: null };
+      try {
+        await t.fn(ctx);
+        passed++;
+        console.log(`ok   ${t.name} (${Date.now() - start} ms)`);
+      } catch (e) {
+        failed++;
+        console.log(`FAIL ${t.name}\n     ${e.message}`);
+        // What the last page printed, which usually says why.
+        if (ctx.log)
+          for (const line of [...ctx.log.out, ...ctx.log.err].slice(-20))
+            console.log(`     | ${line}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(userDataDir, { recursive: true, force: true });
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

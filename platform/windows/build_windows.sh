@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Cross-builds RYXQ7 for 64-bit Windows into BUILD (default build/windows): GLFW and GoogleTest
+# compiled from their Debian sources and installed into BUILD/deps/prefix, LodePNG compiled with
+# the library, then the library, the demo, the examples and the tests, all static executables.
+#
+#   platform/windows/build_windows.sh [BUILD] [extra CMake arguments for RYXQ7...]
+#
+# A second run rebuilds only what changed.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-build/windows}
+shift || true
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+deps=$build/deps
+prefix=$deps/prefix
+toolchain=$source_dir/platform/windows/mingw-w64-x86_64.cmake
+jobs=${JOBS:-2}
+
+command -v x86_64-w64-mingw32-g++ >/dev/null ||
+    { echo "build_windows: no mingw-w64 toolchain: run scripts/bootstrap.sh windows" >&2; exit 1; }
+
+"$source_dir/scripts/fetch_sources.sh" "$deps" glfw3 lodepng googletest
+
+# install_dep NAME SOURCE [CMake arguments...]: builds and installs one dependency into the
+# prefix; skipped once installed from the same source with the same toolchain and arguments.
+install_dep() {
+    local name=$1 src=$2 stamp=$deps/build-$1/.installed want
+    shift 2
+    want=$(cat "$src/.complete" "$toolchain"; echo "$@")
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+        return 0
+    fi
+    echo "build_windows: $name"
+    rm -rf "$deps/build-$name"
+    cmake -S "$src" -B "$deps/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+        "$@" >"$deps/build-$name.log" 2>&1 &&
+    cmake --build "$deps/build-$name" -j "$jobs" >>"$deps/build-$name.log" 2>&1 &&
+    cmake --install "$deps/build-$name" >>"$deps/build-$name.log" 2>&1 ||
+        { echo "build_windows: building $name failed (see $deps/build-$name.log)" >&2; exit 1; }
+    echo "$want" >"$stamp"
+}
+
+install_dep glfw3 "$deps/glfw3" -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF \
+    -DGLFW_BUILD_DOCS=OFF -DGLFW_INSTALL=ON
+# GoogleTest locks with Win32's own calls on Windows: it needs no pthread library.
+install_dep googletest "$deps/googletest" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
+    -Dgtest_disable_pthreads=ON
+
+cmake -S "$source_dir" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" \
+    -DRYXQ7_LODEPNG_SOURCE_DIR="$deps/lodepng" -DRYXQ7_WERROR=ON \
+    -DRYXQ7_BUILD_TESTS=ON -DRYXQ7_BUILD_GAME=ON -DRYXQ7_BUILD_EXAMPLES=ON -DRYXQ7_BUILD_BENCH=ON \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$source_dir/platform/windows/wine_run.sh;$build/wine" "$@"
+cmake --build "$build" -j "$jobs"

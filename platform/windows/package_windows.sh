@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Makes RYXQ7-<version>-win64.zip from the Windows build (build_windows.sh): include/,
+# lib/ (libryxq7.a, LodePNG and GLFW, with their CMake packages), bin/ (dunvik.exe and the
+# examples with their assets), the README and the licences.
+#
+#   platform/windows/package_windows.sh [BUILD]      writes BUILD/RYXQ7-<version>-win64.zip
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-build/windows}" && pwd)
+deps=$build/deps
+toolchain=$source_dir/platform/windows/mingw-w64-x86_64.cmake
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "package_windows: no version in $build/CMakeCache.txt" >&2; exit 1; }
+name=RYXQ7-$version-win64
+stage=$build/package/$name
+rm -rf "$build/package"
+mkdir -p "$stage"
+
+cmake --install "$build" --prefix "$stage" >/dev/null
+# GLFW goes along: the library's CMake package finds it beside itself.
+cp -r "$deps/prefix/include/GLFW" "$stage/include/"
+cp "$deps/prefix/lib/libglfw3.a" "$stage/lib/"
+cp -r "$deps/prefix/lib/cmake/glfw3" "$stage/lib/cmake/"
+# The build machine's own folders have no meaning on a user's machine.
+rm -rf "$stage/share/ryxq7" "$stage/lib/pkgconfig"
+rmdir "$stage/share" 2>/dev/null || true
+
+licences=$stage/licenses
+mkdir -p "$licences"
+cp "$source_dir/RYXQ7/src/ryx_font_atlas.LICENSE" "$licences/font.LICENSE"
+cp "$deps/glfw3/LICENSE.md" "$licences/GLFW.LICENSE.md"
+cp "$deps/lodepng/LICENSE" "$licences/LodePNG.LICENSE"
+find "$stage" -name ryx_font_atlas.LICENSE -path '*/doc/*' -delete
+find "$stage" -depth -type d -empty -delete
+cp "$source_dir/README.md" "$stage/"
+
+# The examples again, built the way a user of the zip builds a program (find_package from the
+# staged folder), with their assets taken from beside them: bin/assets, run from bin/.
+cmake -S "$source_dir/examples" -B "$build/package/examples" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$stage" -DRYXQ7_EXAMPLE_ASSETS=assets >/dev/null
+cmake --build "$build/package/examples" -j "${JOBS:-2}" >/dev/null
+mkdir -p "$stage/bin/assets"
+cp "$build"/package/examples/{plasma,sprites,input}.exe "$build/dunvik.exe" "$stage/bin/"
+cp "$source_dir"/examples/assets/*.png "$source_dir"/examples/assets/*.xpmq7 "$stage/bin/assets/"
+
+rm -f "$build/$name.zip"
+(cd "$build/package" && zip -qr "$build/$name.zip" "$name")
+echo "package_windows: $build/$name.zip"

@@ -1,0 +1,13 @@
+# The public symbols the built library defines are those tests/data/public_symbols.txt lists: a
+# function of the public headers lost, renamed or gained shows here before a user's link fails.
+# After a deliberate change to the API, rewrite the list (docs/developing.md says how) and let
+# the diff show it. The web build runs the same check with Emscripten's nm (make test-web).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+    add_test(NAME Library.PublicSymbolsAreTheListedOnes
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_symbols.py
+                     ${CMAKE_NM} $<TARGET_FILE:ryxq7> ${PROJECT_SOURCE_DIR}/tests/data/public_symbols.txt
+                     ${PROJECT_SOURCE_DIR}/RYXQ7/include/RYXQ7/RYXQ7.h
+                     ${PROJECT_SOURCE_DIR}/RYXQ7/include/RYXQ7/RYXQ7_Input.h)
+    set_tests_properties(Library.PublicSymbolsAreTheListedOnes PROPERTIES LABELS no-sanitizer)
+endif()

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Takes the library each of the three ways the README gives, and builds and runs C programs
+# with it: a hidden window for one frame (tests/e2e/consumer/run.c), GL calls of the program's own
+# in a loop hook (tests/e2e/consumer/gl_hook.c), and the README's first program, which is only built
+# (it waits for Escape). The last line says every program ran; any failure ends the script first.
+# Usage: consumers.sh SOURCE_DIR BINARY_DIR WORK_DIR install|package|pkg-config|subdirectory
+#        consumers.sh SOURCE_DIR WINDOWS_BUILD_DIR WORK_DIR windows-zip RUNNER...
+# The last takes the Windows zip (platform/windows/package_windows.sh) unpacked, builds with mingw-w64 by
+# CMake's find_package and by the README's plain gcc line, and runs the programs with RUNNER.
+set -euo pipefail
+
+source_dir=$1
+binary_dir=$2
+work=$3
+way=$4
+shift 4
+runner=("$@")
+prefix=$work/prefix
+readme_program=$work/readme.c
+cflags=(-std=c11 -Wall -Wextra -Wpedantic -Werror)
+
+# The README is the only copy of its program: compile exactly what it shows.
+extract_readme_program() {
+    awk '/^## A first program/ { section = 1 }
+         section && /^```c$/ { inside = 1; next }
+         inside && /^```$/ { exit }
+         inside { print }' "$source_dir/README.md" >"$readme_program"
+    if [ ! -s "$readme_program" ]; then
+        echo "consumers.sh: no C program under '## A first program' in README.md" >&2
+        exit 1
+    fi
+}
+
+build_with_cmake() {
+    local dir=$work/$way
+    rm -rf "$dir"
+    cmake -S "$source_dir/tests/e2e/consumer" -B "$dir" "$@" \
+        -DRYXQ7_CONSUMER_README_PROGRAM="$readme_program"
+    cmake --build "$dir" -j 2
+    "${runner[@]}" "$dir/run${exe:-}"
+    "${runner[@]}" "$dir/gl_hook${exe:-}"
+}
+
+case $way in
+install)
+    rm -rf "$prefix"
+    mkdir -p "$work"
+    cmake --install "$binary_dir" --prefix "$prefix"
+    ;;
+package)
+    extract_readme_program
+    build_with_cmake -DCMAKE_PREFIX_PATH="$prefix"
+    ;;
+subdirectory)
+    extract_readme_program
+    build_with_cmake -DRYXQ7_CONSUMER_WAY=subdirectory -DRYXQ7_CONSUMER_SOURCE="$source_dir"
+    ;;
+pkg-config)
+    extract_readme_program
+    pc=$(find "$prefix" -name ryxq7.pc)
+    [ -n "$pc" ] || { echo "consumers.sh: ryxq7.pc was not installed" >&2; exit 1; }
+    export PKG_CONFIG_PATH=${pc%/*}
+    read -r -a flags <<<"$(pkg-config --cflags --libs ryxq7)"
+    echo "pkg-config --cflags --libs ryxq7: ${flags[*]}"
+    dir=$work/pkg-config
+    rm -rf "$dir" && mkdir -p "$dir"
+    "${CC:-cc}" "${cflags[@]}" "$source_dir/tests/e2e/consumer/run.c" "${flags[@]}" -o "$dir/run" \
+        -DRYXQ7_EXPECTED_VERSION="\"$(pkg-config --modversion ryxq7)\""
+    "${CC:-cc}" "${cflags[@]}" "$source_dir/tests/e2e/consumer/gl_hook.c" "${flags[@]}" \
+        -o "$dir/gl_hook"
+    "${CC:-cc}" "${cflags[@]}" "$readme_program" "${flags[@]}" -o "$dir/readme"
+    "$dir/run"
+    "$dir/gl_hook"
+    ;;
+windows-zip)
+    mkdir -p "$work"
+    extract_readme_program
+    zip=$(ls "$binary_dir"/RYXQ7-*-win64.zip 2>/dev/null | head -n 1)
+    [ -n "$zip" ] || { echo "consumers.sh: no RYXQ7-*-win64.zip in $binary_dir" >&2; exit 1; }
+    rm -rf "$work/zip" && mkdir -p "$work/zip"
+    unzip -q "$zip" -d "$work/zip"
+    root=$(ls -d "$work"/zip/RYXQ7-*-win64)
+    exe=.exe
+    build_with_cmake -DCMAKE_TOOLCHAIN_FILE="$source_dir/platform/windows/mingw-w64-x86_64.cmake" \
+        -DCMAKE_PREFIX_PATH="$root"
+    # The README's line for a plain compiler, with the zip's folder for RYXQ7.
+    dir=$work/windows-gcc
+    rm -rf "$dir" && mkdir -p "$dir"
+    gcc_line=$(awk '/^## Windows/ { section = 1 } section && /^ *x86_64-w64-mingw32-gcc/ { print; exit }' \
+        "$source_dir/README.md")
+    [ -n "$gcc_line" ] || { echo "consumers.sh: no mingw-w64 gcc line under '## Windows' in README.md" >&2; exit 1; }
+    (cd "$dir" && cp "$source_dir/tests/e2e/consumer/run.c" main.c && RYXQ7="$root" eval "$gcc_line")
+    "${runner[@]}" "$dir/main.exe"
+    ;;
+*)
+    echo "consumers.sh: unknown way '$way'" >&2
+    exit 2
+    ;;
+esac
+echo "consumers.sh: $way: every program ran"

@@ -1,0 +1,311 @@
+// The batch's fast path: batches that sample unit 0 alone are drawn by a one-sampler program.
+// Every test renders a scene both ways, fast path allowed and fast path withheld, and asks for
+// the same pixels, besides checking which program drew.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+#include "ryx_test_frame.h"
+#include "ryx_test_window.h"
+
+#include <glad/glad.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr int window_w = 64;
+constexpr int window_h = 48;
+
+// What a frame's draws saw: the program in use at each, and the window read back after the last.
+// The picture keeps its own size: Windows widens a window narrower than its title bar needs.
+struct draw_log {
+    std::vector<GLint> programs;
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+draw_log run_frame(ryx_test_frame& frame)
+{
+    frame.run();
+    return draw_log{frame.programs(), frame.pixels(), frame.width(), frame.height()};
+}
+
+struct rgba {
+    int r, g, b, a;
+};
+
+rgba at(const draw_log& log, int x, int y)
+{
+    if (x >= log.width || y >= log.height)
+        return rgba{-1, -1, -1, -1};
+    const uint8_t* p = &log.pixels[4 * (static_cast<size_t>(log.height - 1 - y) * log.width + x)];
+    return rgba{p[0], p[1], p[2], p[3]};
+}
+
+class FastPaths : public RyxWindow
+{
+  protected:
+    FastPaths() : RyxWindow(window_w, window_h, "fast paths") {}
+    void SetUp() override
+    {
+        RyxWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        ctx = ryx_ctx(ryx);
+        ASSERT_NE(ctx->single_program, 0u) << "the one-sampler program did not link";
+        shot = std::make_unique<ryx_test_frame>(ryx);
+    }
+
+    // Runs one whole frame through ryx_loop; with fast false the one-sampler program is
+    // withheld, so every batch takes the general one.
+    draw_log frame(bool fast)
+    {
+        const uint32_t single = ctx->single_program;
+        if (!fast)
+            ctx->single_program = 0;
+        draw_log log = run_frame(*shot);
+        ctx->single_program = single;
+        return log;
+    }
+
+    // The fast and the general path draw the scene alike; returns the fast frame.
+    draw_log same_both_ways()
+    {
+        const draw_log fast = frame(true);
+        const draw_log general = frame(false);
+        EXPECT_EQ(fast.programs.size(), general.programs.size());
+        for (GLint program : general.programs)
+            EXPECT_EQ(program, static_cast<GLint>(ctx->program));
+        EXPECT_FALSE(fast.programs.empty()) << "nothing was drawn";
+        EXPECT_TRUE(fast.pixels == general.pixels) << "the fast path changed pixels";
+        return fast;
+    }
+
+    ryx_image_t* image(uint32_t w, uint32_t h, uint32_t colour)
+    {
+        ryx_image_t* img = ryx_new_image(ryx, w, h);
+        EXPECT_NE(img, nullptr);
+        if (img)
+            ryx_test_fill(img, colour);
+        return img;
+    }
+
+    ryx_context_t* ctx = nullptr;
+    // Made once per window: its loop hook stays registered for the window's life.
+    std::unique_ptr<ryx_test_frame> shot;
+};
+
+#define EXPECT_RGBA_NEAR(actual, R, G, B)                                                          \
+    do {                                                                                           \
+        const rgba c_ = (actual);                                                                  \
+        EXPECT_NEAR(c_.r, R, 1);                                                                   \
+        EXPECT_NEAR(c_.g, G, 1);                                                                   \
+        EXPECT_NEAR(c_.b, B, 1);                                                                   \
+    } while (0)
+
+TEST_F(FastPaths, OneTextureBatchesDrawTheSamePixelsAsTheGeneralProgram)
+{
+    // Every colour channel and alpha varies, so a wrong sampler, coordinate or blend shows;
+    // 2001 overlapping quads make two batches of this one texture, the second of one quad.
+    ryx_image_t* gradient = ryx_new_image(ryx, 40, 30);
+    ASSERT_NE(gradient, nullptr);
+    for (uint32_t y = 0; y < 30; y++)
+        for (uint32_t x = 0; x < 40; x++)
+            ryx_put_pixel(gradient, x, y,
+                          (x * 6) << 24 | (y * 8) << 16 | (x ^ y) << 10 | (x * 6 + 15));
+    for (int i = 0; i < 2001; i++)
+        ASSERT_EQ(ryx_image_to_window(ryx, gradient, (i * 7) % 30 - 6, (i * 3) % 25 - 4), i);
+
+    const draw_log fast = same_both_ways();
+    ASSERT_EQ(fast.programs.size(), 2u);
+    EXPECT_EQ(fast.programs[0], static_cast<GLint>(ctx->single_program));
+    EXPECT_EQ(fast.programs[1], static_cast<GLint>(ctx->single_program));
+}
+
+TEST_F(FastPaths, BatchesOfSeveralTexturesTakeTheGeneralProgram)
+{
+    // Queue order is creation order: the first batch starts with red alone and turns mixed at
+    // blue; seventeen more textures then force a flush, and the batch after it is blue alone.
+    ryx_image_t* red = image(8, 8, 0xFF0000FF);
+    ryx_image_t* blue = image(8, 8, 0x0000FF80);
+    ASSERT_GE(ryx_image_to_window(ryx, red, 0, 0), 0);
+    ASSERT_GE(ryx_image_to_window(ryx, red, 4, 4), 0);
+    ASSERT_GE(ryx_image_to_window(ryx, blue, 6, 6), 0);
+    for (int n = 0; n < 14; n++)
+        ASSERT_GE(ryx_image_to_window(ryx, image(4, 4, 0x10203040u * (n + 1) | 0xFF), 20 + n, 20),
+                  0);
+    ryx_image_t* green = image(8, 8, 0x00FF00FF);
+    ASSERT_GE(ryx_image_to_window(ryx, green, 40, 2), 0); // the 17th texture: a new batch
+    ASSERT_GE(ryx_image_to_window(ryx, green, 44, 6), 0);
+
+    const draw_log fast = same_both_ways();
+    ASSERT_EQ(fast.programs.size(), 2u);
+    EXPECT_EQ(fast.programs[0], static_cast<GLint>(ctx->program));
+    EXPECT_EQ(fast.programs[1], static_cast<GLint>(ctx->single_program));
+    EXPECT_RGBA_NEAR(at(fast, 1, 1), 255, 0, 0);
+    EXPECT_RGBA_NEAR(at(fast, 7, 7), 0x80, 0, 0x80); // blue at alpha 0x80 over red
+    EXPECT_RGBA_NEAR(at(fast, 47, 9), 0, 255, 0);
+}
+
+TEST_F(FastPaths, DepthDecidesWhatHidesOnTheFastPath)
+{
+    // Half-transparent red over the grey clear colour (0x33): once gives (153, 25, 25); a
+    // second layer on top gives (204, 12, 12). Only a nearer depth may add the second layer.
+    ryx_image_t* glass = image(10, 10, 0xFF000080);
+    ASSERT_EQ(ryx_image_to_window(ryx, glass, 0, 0), 0);
+    ASSERT_EQ(ryx_image_to_window(ryx, glass, 5, 0), 1); // nearer: blends over instance 0
+    ASSERT_EQ(ryx_image_to_window(ryx, glass, 20, 0), 2);
+    ASSERT_EQ(ryx_image_to_window(ryx, glass, 25, 0), 3); // equal depth: hidden by instance 2
+    ryx_set_instance_depth(&glass->instances[3], glass->instances[2].z);
+
+    const draw_log fast = same_both_ways();
+    ASSERT_EQ(fast.programs.size(), 1u);
+    EXPECT_EQ(fast.programs[0], static_cast<GLint>(ctx->single_program));
+    EXPECT_RGBA_NEAR(at(fast, 2, 2), 153, 25, 25);
+    EXPECT_RGBA_NEAR(at(fast, 7, 2), 204, 12, 12);
+    EXPECT_RGBA_NEAR(at(fast, 27, 2), 153, 25, 25);
+    EXPECT_RGBA_NEAR(at(fast, 32, 2), 153, 25, 25);
+}
+
+TEST_F(FastPaths, OneSamplerProgramFollowsTheProjection)
+{
+    // With 2 depths handed out, z = 3 lies beyond the far plane and is not drawn. Two more
+    // instances widen the range from the next frame on; a program that kept the old matrix
+    // would still hide it.
+    ryx_image_t* white = image(6, 6, 0xFFFFFFFF);
+    ASSERT_EQ(ryx_image_to_window(ryx, white, 0, 0), 0);
+    ASSERT_EQ(ryx_image_to_window(ryx, white, 20, 0), 1);
+    ryx_set_instance_depth(&white->instances[1], 3);
+    const draw_log before = frame(true);
+    EXPECT_RGBA_NEAR(at(before, 22, 2), 0x33, 0x33, 0x33);
+
+    ASSERT_EQ(ryx_image_to_window(ryx, white, 200, 200), 2);
+    ASSERT_EQ(ryx_image_to_window(ryx, white, 200, 200), 3);
+    const draw_log after = same_both_ways();
+    ASSERT_EQ(after.programs.size(), 1u);
+    EXPECT_EQ(after.programs[0], static_cast<GLint>(ctx->single_program));
+    EXPECT_RGBA_NEAR(at(after, 22, 2), 255, 255, 255);
+}
+
+// A batch is only as single as its vertices: one filled by hand with units the slot table never
+// handed out still samples those units, and an index outside 0 to 15 still draws opaque red.
+TEST_F(FastPaths, HandFilledBatchesKeepTheGeneralProgram)
+{
+    ryx_image_t* hidden = image(1, 1, 0xFFFFFFFF);
+    ASSERT_EQ(ryx_image_to_window(ryx, hidden, 0, 0), 0); // a depth range of 1, nothing drawn
+    hidden->enabled = false;
+    struct fill {
+        ryx_t* ryx;
+        int8_t tex;
+    };
+    // Registered before the frame's own hook, so the batch is filled before the frame closes.
+    static fill f;
+    f = fill{ryx, 0};
+    auto hook = [](void* param) {
+        const auto* f = static_cast<fill*>(param);
+        ryx_context_t* c = ryx_ctx(f->ryx);
+        const float w = window_w, h = window_h;
+        const std::array<std::array<float, 2>, 6> corners = {
+            {{0, 0}, {w, h}, {w, 0}, {0, 0}, {0, h}, {w, h}}};
+        for (int i = 0; i < 6; i++)
+            c->vertices[i] = ryx_vertex_t{corners[i][0], corners[i][1], 0, 0, 0, f->tex};
+        c->vertex_count = 6;
+    };
+    ASSERT_TRUE(ryx_loop_hook(ryx, hook, &f));
+    for (int8_t tex : {int8_t{16}, int8_t{-1}}) {
+        SCOPED_TRACE(testing::Message() << "tex " << int{tex});
+        f.tex = tex;
+        const draw_log log = frame(true);
+        ASSERT_EQ(log.programs.size(), 1u);
+        EXPECT_EQ(log.programs[0], static_cast<GLint>(ctx->program));
+        EXPECT_RGBA_NEAR(at(log, 10, 10), 255, 0, 0);
+    }
+}
+
+// Whatever the batch drew with, the general program is the one in use between frames, and its
+// samplers still read the units of their names.
+TEST_F(FastPaths, GeneralProgramStaysCurrentWithItsSamplers)
+{
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, static_cast<GLint>(ctx->program));
+
+    ASSERT_GE(ryx_image_to_window(ryx, image(4, 4, 0xFFFFFFFF), 0, 0), 0);
+    const draw_log log = frame(true);
+    ASSERT_EQ(log.programs.size(), 1u);
+    EXPECT_EQ(log.programs[0], static_cast<GLint>(ctx->single_program));
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, static_cast<GLint>(ctx->program));
+    char name[] = "Texture00";
+    for (GLint unit = 0; unit < RYX_TEXTURE_SLOTS; unit++) {
+        std::snprintf(name, sizeof(name), "Texture%d", unit);
+        GLint value = -1;
+        glGetUniformiv(ctx->program, glGetUniformLocation(ctx->program, name), &value);
+        EXPECT_EQ(value, unit) << name;
+    }
+}
+
+} // namespace
+
+// The window asks for no stencil, which makes the depth clear a plain fill, and still for 24
+// depth bits: a million depths handed out leave neighbours 2^-21 apart in the depth buffer,
+// eight steps of 24 bits but one step of 16 or fewer, where the nearer would tie and vanish.
+TEST_F(FastPaths, DepthBufferSeparatesNeighboursAmongAMillionDepths)
+{
+    ryx_image_t* glass = image(10, 10, 0xFF000080);
+    ASSERT_EQ(ryx_image_to_window(ryx, glass, 0, 0), 0);
+    ASSERT_EQ(ryx_image_to_window(ryx, glass, 5, 0), 1);
+    ctx->depth_count = 1 << 20;
+    ryx_set_instance_depth(&glass->instances[0], 1000);
+    ryx_set_instance_depth(&glass->instances[1], 1001);
+
+    const draw_log fast = same_both_ways();
+    EXPECT_RGBA_NEAR(at(fast, 7, 2), 204, 12, 12); // the nearer layer blends over the farther
+    GLint depth_bits = 0, stencil_bits = 0;        // no stencil attachment at all leaves it 0
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth_bits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil_bits);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    EXPECT_EQ(depth_bits, 24);
+    EXPECT_EQ(stencil_bits, 0);
+}
+
+// The fast path stands in for the built-in fragment text only: pointed at another text, the
+// library draws every batch with that text.
+TEST(FastPathsReplacedShader, OtherFragmentTextDrawsEveryBatch)
+{
+    struct restore {
+        const char* saved = frag_shader;
+        ~restore() { frag_shader = saved; }
+    } guard;
+    frag_shader = "#version 330 core\nout vec4 FragColor;"
+                  "void main(){FragColor = vec4(0.0, 1.0, 0.0, 1.0);}";
+    ryx_set_setting(RYX_HEADLESS, 1);
+    ryx_t* ryx = ryx_init(window_w, window_h, "fast paths", false);
+    ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+    EXPECT_EQ(ryx_ctx(ryx)->single_program, 0u);
+    ryx_image_t* white = ryx_new_image(ryx, 8, 8);
+    ASSERT_NE(white, nullptr);
+    ASSERT_EQ(ryx_image_to_window(ryx, white, 0, 0), 0);
+    draw_log log;
+    {
+        ryx_test_frame frame(ryx);
+        log = run_frame(frame);
+    }
+    ryx_terminate(ryx);
+    ASSERT_EQ(log.programs.size(), 1u);
+    const rgba c = at(log, 2, 2);
+    EXPECT_EQ(c.r, 0);
+    EXPECT_EQ(c.g, 255);
+    EXPECT_EQ(c.b, 0);
+}
