@@ -153,7 +153,7 @@ soak-asan: lodepng-source
 bench-frames: bench
 	$(XVFB) python3 bench/bench_frames.py $(BENCH_BUILD)
 
-# --- The web: Emscripten builds every program as a page for WebGL 2 (README: The web) ---
+# --- The web: Emscripten builds every program as a page for WebGL 2 (docs/platforms.md: The web) ---
 # Only these targets install emscripten and chromium (scripts/bootstrap.sh web).
 
 WEB_BUILD   ?= build/web
@@ -187,6 +187,8 @@ $(WEB_NODE)/node_modules/.installed: platform/web/tests/package.json platform/we
 
 # The pages in headless Chromium, beside the desktop build of the same scene under Xvfb.
 test-web: web $(WEB_NODE)/node_modules/.installed
+	$(WEB_ENV) python3 tools/check_symbols.py emnm $(WEB_BUILD)/lib/libryxq7.a \
+		tests/data/public_symbols.txt RYXQ7/include/RYXQ7/RYXQ7.h RYXQ7/include/RYXQ7/RYXQ7_Input.h
 	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target web_scene
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules $(XVFB) \

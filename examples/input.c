@@ -14,6 +14,8 @@
  */
 #include <RYXQ7/RYXQ7.h>
 
+#include "example_frames.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -341,21 +343,6 @@ static void frame(void* param)
     }
 }
 
-static long parse_frames(int argc, char** argv)
-{
-    for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end;
-            long n = strtol(argv[++i], &end, 10);
-            if (*end == '\0' && n > 0)
-                return n;
-        }
-        fprintf(stderr, "usage: %s [--frames N]\n", argv[0]);
-        exit(2);
-    }
-    return 0;
-}
-
 /* Every cursor is made once, up front: the library keeps them until ryx_terminate and offers
  * no way to free one earlier, so making them on each key press would only pile them up. */
 static bool make_cursors(viewer_t* v)
@@ -382,7 +369,7 @@ static bool make_cursors(viewer_t* v)
 int main(int argc, char** argv)
 {
     viewer_t v = {0};
-    v.frames = parse_frames(argc, argv);
+    v.frames = example_frames(argc, argv);
     v.ryx = ryx_init(900, 600, "input", true);
     if (!v.ryx) {
         fprintf(stderr, "input: ryx_init: %s: %s\n", ryx_strerror(ryx_errno), ryx_init_error());

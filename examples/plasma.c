@@ -10,6 +10,8 @@
  */
 #include <RYXQ7/RYXQ7.h>
 
+#include "example_frames.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -137,25 +139,10 @@ static void key(ryx_key_data_t k, void* param)
     }
 }
 
-static long parse_frames(int argc, char** argv)
-{
-    for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end;
-            long n = strtol(argv[++i], &end, 10);
-            if (*end == '\0' && n > 0)
-                return n;
-        }
-        fprintf(stderr, "usage: %s [--frames N]\n", argv[0]);
-        exit(2);
-    }
-    return 0;
-}
-
 int main(int argc, char** argv)
 {
     plasma_t p = {0};
-    p.frames = parse_frames(argc, argv);
+    p.frames = example_frames(argc, argv);
     for (int i = 0; i < 256; i++)
         p.sine[i] = (int8_t)(127.0 * sin(i * 6.283185307179586 / 256.0));
 

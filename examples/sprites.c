@@ -19,6 +19,8 @@
  */
 #include <RYXQ7/RYXQ7.h>
 
+#include "example_frames.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -305,21 +307,6 @@ static ryx_image_t* make_floor(ryx_t* ryx, ryx_texture_t* stamp)
     return floor;
 }
 
-static long parse_frames(int argc, char** argv)
-{
-    for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end;
-            long n = strtol(argv[++i], &end, 10);
-            if (*end == '\0' && n > 0)
-                return n;
-        }
-        fprintf(stderr, "usage: %s [--frames N]\n", argv[0]);
-        exit(2);
-    }
-    return 0;
-}
-
 /* Loads both files and builds every image and instance; false with ryx_errno set on failure.
  * The textures are ours: each image holds its own copy of the pixels, so they go right away.
  * The PNG is a sheet of two 32 x 32 frames: it becomes one image, whose instances each show a
@@ -374,7 +361,7 @@ static bool build(scene_t* sc)
 int main(int argc, char** argv)
 {
     scene_t sc = {0};
-    sc.frames = parse_frames(argc, argv);
+    sc.frames = example_frames(argc, argv);
     sc.ryx = ryx_init(800, 600, "sprites", false);
     if (!sc.ryx) {
         fprintf(stderr, "sprites: ryx_init: %s\n", ryx_strerror(ryx_errno));

@@ -268,6 +268,9 @@ void ryx_flush_batch(ryx_context_t* ctx);
 // depth itself (clears and tests it only when depth decides something). The framebuffer needs a
 // depth buffer of 24 bits or more, as the window has: neighbouring depths must stay apart in it.
 void ryx_draw_scene(ryx_context_t* ctx);
+// False with RYX_EIMAGE when the image list holds a null entry: the list is broken, and nothing
+// is drawn or read from it.
+bool ryx_image_list_intact(const ryx_context_t* ctx);
 
 // --- What differs per system ---
 // One file per platform implements these, and the build compiles one of them:

@@ -12,8 +12,7 @@
 // 2^20 depths handed out, neighbouring depths are that far apart.
 constexpr float RYX_DEPTH_STEP = 0x1p-20f;
 
-// A null entry means the list is broken: nothing is drawn from it in this scene.
-static bool ryx_image_list_intact(const ryx_context_t* ctx)
+bool ryx_image_list_intact(const ryx_context_t* ctx)
 {
     for (const ryx_list_t* node = ctx->image_list; node; node = node->next)
         if (!node->content)

@@ -95,14 +95,6 @@ class ryx_picture_projection
 
 // Checked before anything is drawn, so that a failed picture is reported as one, not handed out
 // showing the clear colour alone.
-bool ryx_images_valid(const ryx_context_t* ctx)
-{
-    for (const ryx_list_t* node = ctx->image_list; node; node = node->next)
-        if (!node->content)
-            return false;
-    return true;
-}
-
 } // namespace
 
 ryx_texture_t* ryx_screenshot(ryx_t* ryx)
@@ -115,10 +107,8 @@ ryx_texture_t* ryx_screenshot(ryx_t* ryx)
         ryx_error(RYX_EDIM);
         return nullptr;
     }
-    if (!ryx_images_valid(ctx)) {
-        ryx_error(RYX_EIMAGE);
+    if (!ryx_image_list_intact(ctx))
         return nullptr;
-    }
     const size_t row_bytes = static_cast<size_t>(width) * 4;
     ryx_owned_t<ryx_texture_t> texture(ryx_calloc<ryx_texture_t>(1));
     ryx_owned_t<uint8_t> pixels(static_cast<uint8_t*>(std::malloc(row_bytes * height)));

@@ -11,7 +11,7 @@ set(RYXQ7_WEB_DIR ${PROJECT_BINARY_DIR}/pages CACHE PATH "Where the web pages go
 add_library(glfw INTERFACE)
 target_link_options(glfw INTERFACE
     -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    # ryx_loop yields to the browser after each frame and picks up where it was (README: The web).
+    # ryx_loop yields to the browser after each frame and picks up where it was (docs/platforms.md).
     # No caller hook ever yields, so calls through pointers need no instrumenting.
     -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1
     # main returning ends the program as on the desktop, and the page hears of it (onExit).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes RYXQ7-<version>-win64.zip from the Windows build (build_windows.sh): include/,
 # lib/ (libryxq7.a, LodePNG and GLFW, with their CMake packages), bin/ (dunvik.exe and the
-# examples with their assets), the README and the licences.
+# examples with their assets), the README with the docs/ it links to, and the licences.
 #
 #   platform/windows/package_windows.sh [BUILD]      writes BUILD/RYXQ7-<version>-win64.zip
 set -euo pipefail
@@ -35,6 +35,7 @@ cp "$deps/lodepng/LICENSE" "$licences/LodePNG.LICENSE"
 find "$stage" -name ryx_font_atlas.LICENSE -path '*/doc/*' -delete
 find "$stage" -depth -type d -empty -delete
 cp "$source_dir/README.md" "$stage/"
+cp -r "$source_dir/docs" "$stage/"
 
 # The examples again, built the way a user of the zip builds a program (find_package from the
 # staged folder), with their assets taken from beside them: bin/assets, run from bin/.

@@ -5,8 +5,9 @@
 # (it waits for Escape). The last line says every program ran; any failure ends the script first.
 # Usage: consumers.sh SOURCE_DIR BINARY_DIR WORK_DIR install|package|pkg-config|subdirectory
 #        consumers.sh SOURCE_DIR WINDOWS_BUILD_DIR WORK_DIR windows-zip RUNNER...
-# The last takes the Windows zip (platform/windows/package_windows.sh) unpacked, builds with mingw-w64 by
-# CMake's find_package and by the README's plain gcc line, and runs the programs with RUNNER.
+# The last takes the Windows zip (platform/windows/package_windows.sh) unpacked, builds with
+# mingw-w64 by CMake's find_package and by the plain gcc line of docs/platforms.md, and runs the
+# programs with RUNNER.
 set -euo pipefail
 
 source_dir=$1
@@ -83,12 +84,12 @@ windows-zip)
     exe=.exe
     build_with_cmake -DCMAKE_TOOLCHAIN_FILE="$source_dir/platform/windows/mingw-w64-x86_64.cmake" \
         -DCMAKE_PREFIX_PATH="$root"
-    # The README's line for a plain compiler, with the zip's folder for RYXQ7.
+    # The Windows guide's line for a plain compiler, with the zip's folder for RYXQ7.
     dir=$work/windows-gcc
     rm -rf "$dir" && mkdir -p "$dir"
     gcc_line=$(awk '/^## Windows/ { section = 1 } section && /^ *x86_64-w64-mingw32-gcc/ { print; exit }' \
-        "$source_dir/README.md")
-    [ -n "$gcc_line" ] || { echo "consumers.sh: no mingw-w64 gcc line under '## Windows' in README.md" >&2; exit 1; }
+        "$source_dir/docs/platforms.md")
+    [ -n "$gcc_line" ] || { echo "consumers.sh: no mingw-w64 gcc line under '## Windows' in docs/platforms.md" >&2; exit 1; }
     (cd "$dir" && cp "$source_dir/tests/e2e/consumer/run.c" main.c && RYXQ7="$root" eval "$gcc_line")
     "${runner[@]}" "$dir/main.exe"
     ;;

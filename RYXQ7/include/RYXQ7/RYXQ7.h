@@ -607,7 +607,7 @@ bool ryx_draw_texture(ryx_image_t* image, const ryx_texture_t* texture, uint32_t
 void ryx_blend_texture(ryx_image_t* image, const ryx_texture_t* texture, int32_t x, int32_t y);
 
 /*
- * Loads an XPMQ7 file (see the README for the format). A width or height of 0 is a valid
+ * Loads an XPMQ7 file (docs/xpmq7.md gives the format). A width or height of 0 is a valid
  * picture with no pixels (texture.pixels may then be NULL). Only a regular file is read, as for
  * ryx_load_png.
  * Returns the record, or NULL; a failed load leaves nothing allocated and no file open.

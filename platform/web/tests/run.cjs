@@ -20,7 +20,7 @@ if (!pagesDir || !desktopScene) {
   process.exit(2);
 }
 
-// What a pixel of the page may differ from the desktop's, per channel (README: The web).
+// What a pixel of the page may differ from the desktop's, per channel (docs/platforms.md: The web).
 const PIXEL_TOLERANCE = 2;
 const TIMEOUT_MS = 60000;
 
