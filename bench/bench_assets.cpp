@@ -126,11 +126,9 @@ void BM_RyxGetline(benchmark::State& state)
     const std::string& path = files().lines;
     for (auto _ : state) {
         FILE* file = std::fopen(path.c_str(), "r");
-        char* line = nullptr;
-        size_t size = 0;
-        while (ryx_getline(&line, &size, file))
-            benchmark::DoNotOptimize(line);
-        std::free(line);
+        ryx_line_t line;
+        while (ryx_getline(&line, file, SIZE_MAX))
+            benchmark::DoNotOptimize(line.text);
         std::fclose(file);
     }
     state.SetBytesProcessed(state.iterations() * file_size(path));

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the PNG fuzz target: a few small valid PNG files, one per colour
 type, bit depth and interlace method worth covering, and the damaged kinds the tests load (cut
-short, a wrong CRC, a header that claims far more pixels than its data holds). Run from the repository root; the output is
+short, a wrong CRC, a header that claims far more pixels than its data holds), and the costly
+kinds the loader stops early (image data longer than the picture, headers at its limits). Run from the repository root; the output is
 committed, so this only needs running again to change the seeds."""
 import os
 import struct
@@ -67,6 +68,19 @@ def main():
                                   "damaged_claims_32768x1": (32768, 1),
                                   "damaged_claims_100000x100000": (100000, 100000)}.items():
         header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+        seeds[name] = good[:8] + chunk(b"IHDR", header) + good[33:]
+    # Image data that goes on past what the picture needs (inflated no further than its size),
+    # and headers at the loader's own limits: the pixel limit, and 4 GiB of inflated data.
+    seeds["overlong_idat_rgba8_1x1"] = (
+        good[:8] + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 6, 0, 0, 0)) +
+        chunk(b"IDAT", zlib.compress(bytes(1 << 20), 9)) + chunk(b"IEND", b""))
+    seeds["overlong_idat_interlaced_grey8_5x3"] = (
+        good[:8] + chunk(b"IHDR", struct.pack(">IIBBBBB", 5, 3, 8, 0, 0, 0, 1)) +
+        chunk(b"IDAT", zlib.compress(bytes(1 << 16), 9)) + chunk(b"IEND", b""))
+    for name, (width, height, depth, colour) in {
+            "claims_32767x16385_rgba16": (32767, 16385, 16, 6),
+            "claims_16385x16384_grey1": (16385, 16384, 1, 0)}.items():
+        header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0)
         seeds[name] = good[:8] + chunk(b"IHDR", header) + good[33:]
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:

@@ -81,14 +81,14 @@ static int ryx_cross_sign(int64_t a, int64_t b, int64_t c, int64_t d)
 // coordinate is minor0 + sign * q(t) with q(t) = floor((t * rise + bias) / length). The bias
 // rounds to the nearest pixel, ties toward the smaller minor coordinate, whichever way the line
 // goes: that is what makes a -> b and b -> a the same pixels.
-struct ryx_line_t {
+struct ryx_segment_t {
     int64_t major0, minor0;
     uint64_t length, rise, bias;
     int64_t sign;
 };
 
 // The first t in 0..length whose q(t) reaches k; length + 1 if none does.
-static uint64_t ryx_line_first(const ryx_line_t& line, int64_t k)
+static uint64_t ryx_line_first(const ryx_segment_t& line, int64_t k)
 {
     if (k <= 0)
         return 0;
@@ -100,7 +100,7 @@ static uint64_t ryx_line_first(const ryx_line_t& line, int64_t k)
 }
 
 template <bool Opaque>
-static void ryx_line_run(ryx_image_t* image, const ryx_pen_t& pen, const ryx_line_t& line,
+static void ryx_line_run(ryx_image_t* image, const ryx_pen_t& pen, const ryx_segment_t& line,
                          bool x_major)
 {
     const int64_t major_size = x_major ? image->width : image->height;
@@ -168,7 +168,7 @@ void ryx_draw_line(ryx_image_t* image, int32_t x0, int32_t y0, int32_t x1, int32
             ryx_pen_span(pen, image->pixels + (size_t{image->width} * y0 + x0) * 4, 1);
         return;
     }
-    ryx_line_t line;
+    ryx_segment_t line;
     line.major0 = a0;
     line.minor0 = b0;
     line.length = static_cast<uint64_t>(a1 - a0);

@@ -11,7 +11,7 @@ bool sort_queue = false;
 const char* vert_shader = ryx_builtin_vert_shader;
 const char* frag_shader = ryx_builtin_frag_shader;
 
-char ryx_line_chunk[RYX_LINE_CHUNK];
+uint64_t ryx_pixel_limit = RYX_PIXEL_LIMIT_DEFAULT;
 
 char ryx_init_reason[RYX_INIT_REASON];
 void (*ryx_init_chained)(int code, const char* description) = nullptr;

@@ -250,7 +250,7 @@ typedef struct ryx_context {
 //   ryx_errno, ryx_settings  (declared in the public header)
 //   sort_queue               the render queue may be out of depth order
 //   vert_shader, frag_shader the shader texts ryx_init compiles
-//   ryx_line_chunk           the chunk buffer of ryx_getline
+//   ryx_pixel_limit          the most pixels a loaded picture may have (ryx_set_pixel_limit)
 //   ryx_init_reason          GLFW's last error text during ryx_init, and
 //   ryx_init_chained         the error callback that was installed before it
 //   ryx_web_cursor, ryx_web_cursor_hidden
@@ -271,10 +271,17 @@ extern const char* frag_shader;
 extern const char ryx_builtin_vert_shader[];
 extern const char ryx_builtin_frag_shader[];
 
-// fgets fills this one chunk at a time: 1280 characters and the NUL. Shared, so the line reader
-// (and the XPMQ7 loader above it) is not reentrant.
-constexpr size_t RYX_LINE_CHUNK = 1281;
-extern char ryx_line_chunk[RYX_LINE_CHUNK];
+// The most pixels (width x height) a loader may produce; 0: no limit beyond 32767 a side.
+// 2^28 by default: 1 GiB of RGBA, a 16384 x 16384 picture, the largest texture most desktop
+// drivers take.
+constexpr uint64_t RYX_PIXEL_LIMIT_DEFAULT = uint64_t{1} << 28;
+extern uint64_t ryx_pixel_limit;
+
+// Whether a picture of width x height pixels may be loaded under ryx_pixel_limit.
+static inline bool ryx_within_pixel_limit(uint32_t width, uint32_t height)
+{
+    return ryx_pixel_limit == 0 || uint64_t{width} * height <= ryx_pixel_limit;
+}
 
 // GLFW reports why it failed only to an error callback. ryx_init installs its own for its
 // duration, keeps the last text here for ryx_init_error, and passes every report on to the
@@ -298,10 +305,27 @@ extern char ryx_web_pad_names[RYX_GAMEPAD_COUNT][RYX_WEB_PAD_NAME];
 
 // --- Utilities ---
 
-// fopen with path in UTF-8 on every system. Open in binary mode ("rb"), so that a file reads the
-// same bytes everywhere (a CR before a line feed stays data on Windows too).
-FILE* ryx_fopen(const char* path, const char* mode);
-bool ryx_getline(char** out, size_t* size, FILE* file);
+// Writes size bytes of data over the file at path (UTF-8), in place: for a device or a pipe,
+// which ryx_replace_file has no file of to keep. Sets RYX_EOPEN and returns false on failure.
+bool ryx_write_in_place(const char* path, const void* data, size_t size);
+
+// One line of a text file as ryx_getline reads it, in a block of its own that grows by
+// doubling and is freed once, however the reading ends.
+typedef struct ryx_line {
+    char* text = nullptr; // len characters (NUL bytes of the file among them), then a NUL
+    size_t len = 0;
+    size_t capacity = 0; // bytes allocated at text
+    ryx_line() = default;
+    ryx_line(const ryx_line&) = delete;
+    ryx_line& operator=(const ryx_line&) = delete;
+    ~ryx_line() { std::free(text); }
+} ryx_line_t;
+
+// Reads the next line, its line feed included, into line, but no more than max characters
+// (max >= 1; SIZE_MAX: any length): a longer line comes back cut to max characters without a
+// line feed, the rest left in the stream. A NUL byte is a character of its line. Returns false,
+// with an empty line, at the end of the file, on a read error or when memory runs out.
+bool ryx_getline(ryx_line_t* line, FILE* file, size_t max);
 uint64_t ryx_fnv_hash(const char* str, size_t len);
 uint32_t ryx_rgba_to_mono(uint32_t colour);
 
@@ -371,8 +395,23 @@ void ryx_read_gamepads(ryx_t* ryx);
 // One file per platform implements these, and the build compiles one of them:
 // ryx_platform_desktop.cpp (GLFW on Linux, Windows and macOS) or ryx_platform_web.cpp (a page,
 // through Emscripten's GLFW port). File access differs between Windows and the rest instead, so
-// ryx_fopen lives in ryx_file_win32.cpp or ryx_file_posix.cpp. Every other unit is the same
-// source on every system and holds no system's #if.
+// the three calls below live in ryx_file_win32.cpp or ryx_file_posix.cpp. Every other unit is
+// the same source on every system and holds no system's #if.
+
+// fopen with path in UTF-8 on every system. Open in binary mode ("rb"), so that a file reads the
+// same bytes everywhere (a CR before a line feed stays data on Windows too).
+FILE* ryx_fopen(const char* path, const char* mode);
+// Opens path (UTF-8) for reading in binary mode if it is a regular file. A folder, a FIFO or a
+// device is refused with *not_regular set, without waiting for a FIFO's writer and before
+// anything is read. NULL otherwise when the file cannot be opened (*not_regular false).
+FILE* ryx_fopen_regular(const char* path, bool* not_regular);
+// Replaces the file at path (UTF-8) with size bytes of data, whole or not at all: written under
+// a temporary name in the same folder, flushed to the disk, then renamed over it. A failure
+// leaves the old file as it was and no other file behind. The new file keeps the old one's
+// permissions, and on POSIX systems a symbolic link keeps pointing at it. A device or a pipe is
+// written in place. Sets RYX_EOPEN (not created, written or renamed) or RYX_ENOMEM, and returns
+// false.
+bool ryx_replace_file(const char* path, const void* data, size_t size);
 
 typedef struct GLFWmonitor GLFWmonitor;
 

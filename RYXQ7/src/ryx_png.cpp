@@ -1,10 +1,11 @@
 // ryx_png.cpp - PNG files decoded by LodePNG into caller-owned RGBA textures.
 //
 // The file is opened and read here, then decoded from memory: that is how a UTF-8 name reaches
-// the file on every system (ryx_fopen), and it lets the header be judged before anything is
-// inflated. The decoder reserves the whole decoded size up front and inflates before it would
+// the file on every system (ryx_fopen_regular), and it lets the header be judged before anything
+// is inflated. The decoder reserves the whole decoded size up front and inflates before it would
 // notice that the data cannot fill it, so a few hundred bytes that claim 65535 x 65535 pixels
-// would otherwise cost gigabytes of address space and, with valid data, seconds of work.
+// would otherwise cost gigabytes of address space and, with valid data, seconds of work; and it
+// inflates data longer than the picture needs to its end, unless told where to stop.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
@@ -29,6 +30,9 @@ constexpr uint64_t ryx_deflate_max_ratio = 1032;
 // LodePNG's codes for an allocation failure and for a file it could not read.
 constexpr unsigned ryx_lodepng_enomem = 83;
 constexpr unsigned ryx_lodepng_eopen = 78;
+// LodePNG checks the Adler-32 of the inflated data over a length cut to 32 bits, so data longer
+// than this fails as damaged although it is not.
+constexpr uint64_t ryx_lodepng_max_inflated = UINT32_MAX;
 
 struct ryx_png_bytes_t {
     unsigned char* data = nullptr;
@@ -71,9 +75,37 @@ bool ryx_png_read(FILE* file, ryx_png_bytes_t& bytes, size_t want, bool* nomem)
     }
 }
 
+// Frees the decoder's state on every path out.
+struct ryx_png_state_t {
+    LodePNGState* state;
+    ~ryx_png_state_t() { lodepng_state_cleanup(state); }
+};
+
 uint32_t ryx_png_be32(const unsigned char* p)
 {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The bytes the image data inflates to in a valid file: one filter byte and the packed pixels
+// per row, over the seven reduced pictures when interlaced (Adam7), as the decoder counts them.
+uint64_t ryx_png_inflated_size(uint32_t width, uint32_t height, uint64_t bits_per_pixel,
+                               bool interlaced)
+{
+    const auto rows = [bits_per_pixel](uint64_t w, uint64_t h) {
+        return w == 0 || h == 0 ? 0 : h * (1 + (w * bits_per_pixel + 7) / 8);
+    };
+    if (!interlaced)
+        return rows(width, height);
+    // Each pass: its first column and row, and its steps across and down.
+    constexpr unsigned pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& p : pass) {
+        const uint64_t w = width > p[0] ? (uint64_t{width} - p[0] + p[2] - 1) / p[2] : 0;
+        const uint64_t h = height > p[1] ? (uint64_t{height} - p[1] + p[3] - 1) / p[3] : 0;
+        total += rows(w, h);
+    }
+    return total;
 }
 
 // The bytes of every IDAT chunk, counted over whatever chunks the file holds before IEND.
@@ -108,9 +140,15 @@ ryx_texture_t* ryx_load_png(const char* path)
     texture->bytes_per_pixel = 4;
 
     // A missing or unreadable file stays a PNG error, with the text the decoder gives for it.
-    ryx_file_t file(ryx_fopen(path, "rb"));
+    bool not_regular = false;
+    ryx_file_t file(ryx_fopen_regular(path, &not_regular));
     if (!file) {
-        ryx_png_decoder_fail(ryx_lodepng_eopen);
+        if (not_regular) {
+            std::fputs("RYXQ7: PNG: not a regular file\n", stderr);
+            ryx_error(RYX_EOPEN);
+        } else {
+            ryx_png_decoder_fail(ryx_lodepng_eopen);
+        }
         return nullptr;
     }
     ryx_png_bytes_t bytes;
@@ -124,14 +162,16 @@ ryx_texture_t* ryx_load_png(const char* path)
     // header reads the same as when the decoder meets it itself.
     LodePNGState state;
     lodepng_state_init(&state);
+    ryx_png_state_t state_guard{&state};
     unsigned width = 0, height = 0;
     unsigned code = lodepng_inspect(&width, &height, &state, bytes.data, bytes.size);
-    const uint64_t bits_per_pixel = lodepng_get_bpp(&state.info_png.color);
-    lodepng_state_cleanup(&state);
     if (code != 0) {
         ryx_png_decoder_fail(code);
         return nullptr;
     }
+    const uint64_t bits_per_pixel = lodepng_get_bpp(&state.info_png.color);
+    const uint64_t inflated =
+        ryx_png_inflated_size(width, height, bits_per_pixel, state.info_png.interlace_method != 0);
     // No image can hold a side above 32767, and at most 32767 x 32767 x 4 bytes must fit the
     // address space: on a 32-bit system it does not.
     const uint64_t pixels = uint64_t{width} * height;
@@ -139,6 +179,17 @@ ryx_texture_t* ryx_load_png(const char* path)
         pixels * 8 > static_cast<uint64_t>(PTRDIFF_MAX)) {
         std::fprintf(stderr, "RYXQ7: PNG: %u x %u pixels: above the %u-pixel limit\n", width,
                      height, ryx_png_max_side);
+        ryx_error(RYX_EDIM);
+        return nullptr;
+    }
+    if (!ryx_within_pixel_limit(width, height)) {
+        std::fprintf(stderr, "RYXQ7: PNG: %u x %u pixels: above the limit of %llu pixels\n", width,
+                     height, static_cast<unsigned long long>(ryx_pixel_limit));
+        ryx_error(RYX_ELIMIT);
+        return nullptr;
+    }
+    if (inflated > ryx_lodepng_max_inflated) {
+        std::fprintf(stderr, "RYXQ7: PNG: %u x %u pixels: image data above 4 GiB\n", width, height);
         ryx_error(RYX_EDIM);
         return nullptr;
     }
@@ -155,8 +206,16 @@ ryx_texture_t* ryx_load_png(const char* path)
         return nullptr;
     }
 
-    code = lodepng_decode32(&texture->pixels, &texture->width, &texture->height, bytes.data,
-                            bytes.size);
+    // Inflating stops a few hundred bytes past what the picture needs: image data that goes on
+    // costs no more than a valid file of the same header. Text and unknown chunks are skipped,
+    // as lodepng_decode32 skips them: each text chunk would be inflated and kept.
+    state.decoder.zlibsettings.max_output_size = static_cast<size_t>(inflated);
+    state.decoder.read_text_chunks = 0;
+    state.decoder.remember_unknown_chunks = 0;
+    state.info_raw.colortype = LCT_RGBA;
+    state.info_raw.bitdepth = 8;
+    code = lodepng_decode(&texture->pixels, &texture->width, &texture->height, &state, bytes.data,
+                          bytes.size);
     if (code != 0) {
         ryx_png_decoder_fail(code);
         return nullptr;
@@ -164,27 +223,30 @@ ryx_texture_t* ryx_load_png(const char* path)
     return texture.release();
 }
 
-// Encoded in memory first, so that nothing is created for a texture the encoder refuses, and the
-// file is written through ryx_fopen, which takes UTF-8 names on every system.
+// Encoded in memory first, so that nothing is created for a texture the encoder refuses; the
+// file is then replaced whole (ryx_replace_file), never left half-written.
 bool ryx_save_png(const ryx_texture_t* texture, const char* path)
 {
     if (texture->width == 0 || texture->height == 0 || texture->bytes_per_pixel != 4)
         return ryx_error(RYX_EDIM);
+    // The encoder would pick the smallest lossless type for the pixels (RGB for an opaque
+    // picture, a palette for a few colours); the file is to be what the header promises.
+    LodePNGState state;
+    lodepng_state_init(&state);
+    ryx_png_state_t state_guard{&state};
+    state.encoder.auto_convert = 0;
+    state.info_raw.colortype = LCT_RGBA;
+    state.info_raw.bitdepth = 8;
+    state.info_png.color.colortype = LCT_RGBA;
+    state.info_png.color.bitdepth = 8;
     unsigned char* encoded = nullptr;
     size_t size = 0;
     const unsigned code =
-        lodepng_encode32(&encoded, &size, texture->pixels, texture->width, texture->height);
+        lodepng_encode(&encoded, &size, texture->pixels, texture->width, texture->height, &state);
     ryx_owned_t<unsigned char> png(encoded);
-    // With four bytes a pixel and both sides above 0, the encoder fails only for memory.
+    // With four bytes a pixel in and out and both sides above 0, the encoder fails only for
+    // memory.
     if (code != 0)
         return ryx_error(RYX_ENOMEM);
-    FILE* file = ryx_fopen(path, "wb");
-    if (!file)
-        return ryx_error(RYX_EOPEN);
-    const bool written = std::fwrite(png.get(), 1, size, file) == size;
-    // fclose flushes the stream's last block: its failure is a failed write too. What was
-    // written stays: the path may name a device or a pipe, which is not ours to remove.
-    if (std::fclose(file) != 0 || !written)
-        return ryx_error(RYX_EOPEN);
-    return true;
+    return ryx_replace_file(path, png.get(), size);
 }

@@ -1,8 +1,16 @@
-// ryx_texture.cpp - caller-owned textures: deletion, and copies into new or existing images.
+// ryx_texture.cpp - caller-owned textures: the loaders' pixel limit, deletion, and copies into new
+// or existing images.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
 #include <cstring>
+
+uint64_t ryx_set_pixel_limit(uint64_t pixels)
+{
+    const uint64_t replaced = ryx_pixel_limit;
+    ryx_pixel_limit = pixels;
+    return replaced;
+}
 
 void ryx_delete_texture(ryx_texture_t* texture)
 {

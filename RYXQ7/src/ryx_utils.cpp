@@ -1,9 +1,11 @@
-// ryx_utils.cpp - small general helpers: bulk free, a line reader of any length, the 64-bit
-// FNV-1a hash and grey levels.
+// ryx_utils.cpp - small general helpers: bulk free, writing a file in place, a line reader of
+// any length, the 64-bit FNV-1a hash and grey levels.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 bool ryx_freen(int32_t count, ...)
@@ -16,28 +18,72 @@ bool ryx_freen(int32_t count, ...)
     return false;
 }
 
-bool ryx_getline(char** out, size_t* size, FILE* file)
+bool ryx_write_in_place(const char* path, const void* data, size_t size)
 {
-    if (*out)
-        **out = '\0';
-    size_t total = 0;
-    for (;;) {
-        if (!std::fgets(ryx_line_chunk, sizeof(ryx_line_chunk), file))
-            return total > 0;
-        // A NUL byte in the file ends the chunk here: what follows it in the chunk is dropped.
-        const size_t len = std::strlen(ryx_line_chunk);
-        auto* grown = static_cast<char*>(std::realloc(*out, total + len + 1));
-        if (!grown)
-            return false;
-        std::memcpy(grown + total, ryx_line_chunk, len);
-        total += len;
-        grown[total] = '\0';
-        *out = grown;
-        *size = total;
-        // fgets stops right after a line feed, so one can only be the chunk's last character.
-        if (len > 0 && ryx_line_chunk[len - 1] == '\n')
+    FILE* file = ryx_fopen(path, "wb");
+    if (!file)
+        return ryx_error(RYX_EOPEN);
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    // fclose flushes the stream's last block: its failure is a failed write too.
+    return std::fclose(file) == 0 && written ? true : ryx_error(RYX_EOPEN);
+}
+
+// fgets tells how much it read only by the NUL it writes after it, and a NUL byte of the file
+// looks the same. So the n bytes at `at` were filled with line feeds before the call: a line feed
+// read from the file is the last character read, right before fgets's NUL; otherwise the first
+// line feed is the fill's, right after that NUL. Returns the characters read (at least 1).
+static size_t ryx_fgets_length(const char* at, size_t n)
+{
+    const void* found = std::memchr(at, '\n', n);
+    if (!found)
+        return n - 1;
+    const size_t i = static_cast<size_t>(static_cast<const char*>(found) - at);
+    return i + 1 < n && at[i + 1] == '\0' ? i + 1 : i - 1;
+}
+
+bool ryx_getline(ryx_line_t* line, FILE* file, size_t max)
+{
+    line->len = 0;
+    if (line->text)
+        line->text[0] = '\0';
+    // Each read of a line asks for twice the last, so that a short line costs one short fill
+    // and a long one a few reads over a block that doubles.
+    size_t chunk = 256;
+    while (line->len < max) {
+        const size_t want = std::min({chunk, max - line->len, size_t{1} << 30}) + 1;
+        if (line->capacity - line->len < want) {
+            size_t capacity = std::max(line->capacity * 2, line->len + want);
+            if (max != SIZE_MAX)
+                capacity = std::min(capacity, max + 1);
+            auto* grown = static_cast<char*>(std::realloc(line->text, capacity));
+            if (!grown)
+                break;
+            line->text = grown;
+            line->capacity = capacity;
+        }
+        char* at = line->text + line->len;
+        std::memset(at, '\n', want);
+        if (!std::fgets(at, static_cast<int>(want), file)) {
+            at[0] = '\0';
+            if (line->len == 0 || std::ferror(file))
+                break;
+            return true; // the file ends without a last line feed
+        }
+        const size_t got = ryx_fgets_length(at, want);
+        line->len += got;
+        if (at[got - 1] == '\n')
             return true;
+        // fgets stops short of its count only at the end of the file (or a read error).
+        if (got < want - 1)
+            return !std::ferror(file);
+        chunk *= 2;
     }
+    if (line->len == max)
+        return true; // cut: the rest of the line stays in the stream
+    line->len = 0;
+    if (line->text)
+        line->text[0] = '\0';
+    return false;
 }
 
 uint64_t ryx_fnv_hash(const char* str, size_t len)

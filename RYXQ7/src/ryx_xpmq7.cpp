@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -18,13 +20,6 @@ constexpr int RYX_XPM_HEADER_LINE = 64;
 // stdio reads a file st_blksize (4 KiB) at a time: 500 system calls for a 1024 x 1024 picture
 // with 2-character keys, a third of its load time. With this much it takes 32.
 constexpr size_t RYX_XPM_STREAM_BUFFER = 64 * 1024;
-
-// A buffer for ryx_getline, freed once however the read ends.
-struct ryx_line_t {
-    char* text = nullptr;
-    size_t len = 0;
-    ~ryx_line_t() { std::free(text); }
-};
 
 static uint32_t ryx_key_slot(const char* key, int32_t cpp)
 {
@@ -45,6 +40,21 @@ static uint32_t ryx_hex_pair(const char* line, size_t len, size_t pos)
     return static_cast<uint32_t>(std::strtol(pair, nullptr, 16)) & 0xFF;
 }
 
+// One value of the values line, read as C's %i reads an int: white space, a sign, then decimal,
+// octal after a 0 or hexadecimal after 0x. A value outside int is refused, not wrapped: read
+// into an int, 4294967297 would be a width of 1.
+static bool ryx_read_value(const char** at, int32_t* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long read = std::strtoll(*at, &end, 0);
+    if (end == *at || errno == ERANGE || read < INT_MIN || read > INT_MAX)
+        return false;
+    *value = static_cast<int32_t>(read);
+    *at = end;
+    return true;
+}
+
 static bool ryx_read_header(ryx_xpm_t* xpm, FILE* file)
 {
     char line[RYX_XPM_HEADER_LINE] = {};
@@ -53,11 +63,15 @@ static bool ryx_read_header(ryx_xpm_t* xpm, FILE* file)
         return false;
     if (!std::fgets(line, sizeof(line), file))
         return false;
-    int width = 0, height = 0, color_count = 0, cpp = 0;
-    char mode = 0;
-    // Four values suffice here: mode stays 0 without a fifth and fails its own test below.
-    if (std::sscanf(line, "%i %i %i %i %c\n", &width, &height, &color_count, &cpp, &mode) < 4)
+    int32_t width = 0, height = 0, color_count = 0, cpp = 0;
+    const char* at = line;
+    if (!ryx_read_value(&at, &width) || !ryx_read_value(&at, &height) ||
+        !ryx_read_value(&at, &color_count) || !ryx_read_value(&at, &cpp))
         return false;
+    // The mode is the first character of the next word.
+    while (std::isspace(static_cast<unsigned char>(*at)))
+        at++;
+    const char mode = *at;
     // Unsigned, so that a negative side counts as a huge one.
     if (static_cast<uint32_t>(width) > RYX_XPM_MAX_SIDE ||
         static_cast<uint32_t>(height) > RYX_XPM_MAX_SIDE)
@@ -84,10 +98,15 @@ static bool ryx_read_colours(const ryx_xpm_t* xpm, FILE* file, uint32_t* table)
     ryx_line_t line;
     const int32_t cpp = xpm->cpp;
     for (int32_t i = 0; i < xpm->color_count; i++) {
-        if (!ryx_getline(&line.text, &line.len, file))
+        // Text after the digits is allowed, so a colour line has no length limit but the file's.
+        if (!ryx_getline(&line, file, SIZE_MAX))
             return false;
-        // The key may hold spaces of its own; the last space is the one after it.
-        const char* space = std::strrchr(line.text, ' ');
+        // The key may hold spaces of its own; the last space is the one after it. A NUL byte is
+        // a character like any other, so the search covers the whole line.
+        const char* space = nullptr;
+        for (size_t at = line.len; at > 0 && !space; at--)
+            if (line.text[at - 1] == ' ')
+                space = line.text + at - 1;
         if (!space || space - line.text != cpp)
             return false;
         // space[1] is the NUL at worst, and space[2] is read only after space[1] proved not to be.
@@ -117,7 +136,9 @@ static bool ryx_read_rows(ryx_xpm_t* xpm, FILE* file, const uint32_t* table)
     // The header let a negative cpp through only with width 0, so this is at most 32767 * 10.
     const uint32_t row_len = width * static_cast<uint32_t>(cpp);
     for (uint32_t y = 0; y < xpm->texture.height; y++) {
-        if (!ryx_getline(&line.text, &line.len, file))
+        // One character more than a row holds tells a long row from a whole one, however long
+        // the line in the file goes on.
+        if (!ryx_getline(&line, file, size_t{row_len} + 1))
             return false;
         size_t len = line.len;
         // Only the line feed goes: a CR stays and makes the row one character too long.
@@ -145,8 +166,9 @@ static bool ryx_read_table(ryx_xpm_t* xpm, FILE* file)
 
 // Whether what is left of the file can hold the pixel rows the header promises, judged from
 // its size before the pixel buffer is allocated: a few bytes that claim 32767 x 32767 pixels
-// fail at once, not after 4 GB were reserved. A stream that cannot tell its size (a pipe) is
-// read as before, and fails at its first missing row.
+// fail at once, not after 4 GB were reserved. Only regular files are opened, so the size is
+// known; a file whose size cannot be told is read as it comes, and fails at its first missing
+// row.
 static bool ryx_rows_fit(const ryx_xpm_t* xpm, FILE* file)
 {
     const uint32_t height = xpm->texture.height;
@@ -173,7 +195,8 @@ ryx_xpm_t* ryx_load_xpmq7(const char* path)
         return nullptr;
     }
     ryx_owned_t<char> stream_buffer; // declared first: freed only after the file is closed
-    ryx_file_t file(ryx_fopen(path, "rb"));
+    bool not_regular = false;
+    ryx_file_t file(ryx_fopen_regular(path, &not_regular));
     if (!file) {
         ryx_error(RYX_EOPEN);
         return nullptr;
@@ -189,6 +212,10 @@ ryx_xpm_t* ryx_load_xpmq7(const char* path)
         std::setvbuf(file.get(), stream_buffer.get(), _IOFBF, RYX_XPM_STREAM_BUFFER);
     if (!ryx_read_header(xpm.get(), file.get())) {
         ryx_error(RYX_EBADXPM);
+        return nullptr;
+    }
+    if (!ryx_within_pixel_limit(xpm->texture.width, xpm->texture.height)) {
+        ryx_error(RYX_ELIMIT);
         return nullptr;
     }
     if (!ryx_rows_fit(xpm.get(), file.get())) {

@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as a PNG file. A load either fails with RYX_EBADPNG, RYX_EDIM (a side
-// above the limit) or RYX_ENOMEM, or gives a 4-byte-per-pixel texture whose every byte can be
-// read.
+// above 32767, or more than 4 GiB of image data), RYX_ELIMIT (above the pixel limit) or
+// RYX_ENOMEM, or gives a 4-byte-per-pixel texture whose every byte can be read.
 //
 // Nearly every mutation inside a chunk breaks its CRC, and the decoder stops at the first wrong
 // one: the fuzzer would learn little beyond the CRC check. So the CRC of every whole chunk is
@@ -39,14 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* path = ryx_fuzz_file(png.data(), png.size(), ".png");
     if (!path)
         return 0;
+    // 2^24 pixels (64 MB of RGBA) rather than 2^28: one run stays far below libFuzzer's memory
+    // limit, and the code between the two limits is the same.
+    ryx_set_pixel_limit(uint64_t{1} << 24);
     ryx_errno = RYX_OK;
     ryx_texture_t* texture = ryx_load_png(path);
     if (!texture) {
-        if (ryx_errno != RYX_EBADPNG && ryx_errno != RYX_ENOMEM && ryx_errno != RYX_EDIM)
+        if (ryx_errno != RYX_EBADPNG && ryx_errno != RYX_ENOMEM && ryx_errno != RYX_EDIM &&
+            ryx_errno != RYX_ELIMIT)
             std::abort();
         return 0;
     }
-    if (ryx_errno != RYX_OK || texture->bytes_per_pixel != 4)
+    if (ryx_errno != RYX_OK || texture->bytes_per_pixel != 4 ||
+        uint64_t{texture->width} * texture->height > uint64_t{1} << 24)
         std::abort();
     ryx_fuzz_touch(texture->pixels, size_t{texture->width} * texture->height * 4);
     ryx_delete_texture(texture);

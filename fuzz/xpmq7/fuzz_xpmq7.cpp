@@ -12,15 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* path = ryx_fuzz_file(data, size, ".xpmq7");
     if (!path)
         return 0;
+    // As in the PNG target: 2^24 pixels keep one run small.
+    ryx_set_pixel_limit(uint64_t{1} << 24);
     ryx_errno = RYX_OK;
     ryx_xpm_t* xpm = ryx_load_xpmq7(path);
     if (!xpm) {
-        if (ryx_errno != RYX_EBADXPM && ryx_errno != RYX_ENOMEM)
+        if (ryx_errno != RYX_EBADXPM && ryx_errno != RYX_ENOMEM && ryx_errno != RYX_ELIMIT)
             std::abort();
         return 0;
     }
     const ryx_texture_t& texture = xpm->texture;
     if (ryx_errno != RYX_OK || texture.width > 32767 || texture.height > 32767 ||
+        uint64_t{texture.width} * texture.height > uint64_t{1} << 24 ||
         texture.bytes_per_pixel != 4 || xpm->cpp > 10 || (xpm->mode != 'c' && xpm->mode != 'm'))
         std::abort();
     const size_t bytes = size_t{texture.width} * texture.height * 4;

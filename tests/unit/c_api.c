@@ -46,7 +46,7 @@ static void count_and_close(void* param)
 
 static void check_errors_and_settings(void)
 {
-    const int outside[] = {-1, RYX_EMAPPING + 1, 1000, INT_MIN, INT_MAX};
+    const int outside[] = {-1, RYX_ELIMIT + 1, 1000, INT_MIN, INT_MAX};
     int32_t before[6];
     size_t i;
     int s;
@@ -54,6 +54,8 @@ static void check_errors_and_settings(void)
     CHECK(strcmp(ryx_strerror(RYX_OK), "No Errors") == 0);
     CHECK(strcmp(ryx_strerror(RYX_ETOOBIG), "String is too big to be drawn") == 0);
     CHECK(strcmp(ryx_strerror(RYX_EMAPPING), "Gamepad mapping text could not be read") == 0);
+    CHECK(strcmp(ryx_strerror(RYX_ELIMIT), "Picture has more pixels than the load limit allows") ==
+          0);
     for (i = 0; i < sizeof(outside) / sizeof(outside[0]); i++)
         CHECK(strcmp(ryx_strerror((ryx_errno_t)outside[i]), "Unknown error") == 0);
 
@@ -66,6 +68,15 @@ static void check_errors_and_settings(void)
         ryx_set_setting((ryx_settings_t)s, before[s]);
         CHECK(ryx_settings[s] == before[s]);
     }
+}
+
+/* The loaders' pixel limit: 2^28 at start, each call handing back the one it replaces. */
+static void check_pixel_limit(void)
+{
+    const uint64_t first = ryx_set_pixel_limit(0);
+    CHECK(first == UINT64_C(268435456));
+    CHECK(ryx_set_pixel_limit(UINT64_C(1) << 40) == 0);
+    CHECK(ryx_set_pixel_limit(first) == UINT64_C(1) << 40);
 }
 
 /* A caller holding its texture and its area const passes them with no cast: with -Werror a
@@ -264,6 +275,7 @@ int main(void)
 
     check_errors_and_settings();
     check_drawing();
+    check_pixel_limit();
     check_window();
     if (failures)
         fprintf(stderr, "%d check(s) failed\n", failures);

@@ -157,36 +157,6 @@ TEST(AllocationFailure, PngLoadFailsCleanlyAtEveryAllocation)
     unlink(path.c_str());
 }
 
-// Caps this process's address space at what it uses now plus `extra` bytes, for as long as it
-// lives; the sanitizer's shadow memory cannot live under such a cap, so there it does nothing.
-// Under the cap a request the wrapper cannot see (inside a shared library) fails as well.
-class ryx_address_cap_t
-{
-  public:
-    explicit ryx_address_cap_t(size_t extra)
-    {
-#if !defined(__SANITIZE_ADDRESS__)
-        const long used = ryx_test_address_space();
-        if (used > 0 && getrlimit(RLIMIT_AS, &saved) == 0) {
-            rlimit cap = saved;
-            cap.rlim_cur = static_cast<rlim_t>(used) + extra;
-            active = setrlimit(RLIMIT_AS, &cap) == 0;
-        }
-#else
-        (void)extra;
-#endif
-    }
-    ~ryx_address_cap_t()
-    {
-        if (active)
-            setrlimit(RLIMIT_AS, &saved);
-    }
-
-  private:
-    rlimit saved{};
-    bool active = false;
-};
-
 // Headers that claim far more than the file holds are refused from the header or the file's
 // size: no request anywhere near the claimed size is made, so the load is over before it
 // could cost time or memory.
@@ -201,11 +171,12 @@ TEST(AllocationFailure, HostileHeadersFailWithoutALargeAllocation)
         {"png 32768 x 1", write_temp(".png", make_png(32768, 1)), RYX_EDIM},
         {"png 1 x 32768", write_temp(".png", make_png(1, 32768)), RYX_EDIM},
         {"png 65535 x 65535", write_temp(".png", make_png(65535, 65535)), RYX_EDIM},
-        // Within the limits, but its data could not fill a thousandth of it.
-        {"png 32767 x 32767", write_temp(".png", make_png(32767, 32767)), RYX_EBADPNG},
-        {"xpmq7 32767 x 32767, no rows",
-         write_temp(".xpmq7", {'!', 'X', 'P', 'M', 'Q', '7', '\n', '3', '2', '7', '6', '7', ' ',
-                               '3', '2', '7', '6', '7', ' ', '0',  ' ', '1', ' ', 'c', '\n'}),
+        // Within the limits (the pixel limit's 16384 x 16384 at most), but its data could not
+        // fill a thousandth of it.
+        {"png 16384 x 16384", write_temp(".png", make_png(16384, 16384)), RYX_EBADPNG},
+        {"xpmq7 16384 x 16384, no rows",
+         write_temp(".xpmq7", {'!', 'X', 'P', 'M', 'Q', '7', '\n', '1', '6', '3', '8', '4', ' ',
+                               '1', '6', '3', '8', '4', ' ', '0',  ' ', '1', ' ', 'c', '\n'}),
          RYX_EBADXPM},
     };
     const int fds = ryx_test_open_fds();

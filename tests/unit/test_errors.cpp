@@ -44,9 +44,10 @@ TEST(Errors, EveryNumberHasItsMessage)
         "String is too big to be drawn",
         "The value is outside the accepted range",
         "Gamepad mapping text could not be read",
+        "Picture has more pixels than the load limit allows",
     };
-    static_assert(std::size(messages) == RYX_EMAPPING + 1);
-    for (int n = RYX_OK; n <= RYX_EMAPPING; n++)
+    static_assert(std::size(messages) == RYX_ELIMIT + 1);
+    for (int n = RYX_OK; n <= RYX_ELIMIT; n++)
         EXPECT_STREQ(ryx_strerror(static_cast<ryx_errno_t>(n)), messages[n]) << "number " << n;
 }
 

@@ -101,7 +101,6 @@ TEST_F(PngFiles, BadFilesFailWithOneLineOnStandardError)
         std::string path;
     } cases[] = {
         {"missing", dir + "/missing.png"},
-        {"directory", dir},
         {"empty", write("empty.png", {})},
         {"not a png", write("text.png", {'h', 'i', '\n'})},
         {"truncated", write("truncated.png", {good.begin(), good.begin() + good.size() / 2})},
@@ -124,6 +123,73 @@ TEST_F(PngFiles, BadFilesFailWithOneLineOnStandardError)
         if (texture)
             ryx_delete_texture(texture);
     }
+}
+
+// Only regular files are read; a folder is told from a missing file (see test_file_safety for
+// pipes and devices).
+TEST_F(PngFiles, FolderIsRefusedAsNotAFile)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ryx_load_png(dir.c_str()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "RYXQ7: PNG: not a regular file\n");
+    EXPECT_EQ(ryx_errno, RYX_EOPEN);
+}
+
+// The decoder inflates no more than the header's size implies, which the loader works out for
+// itself: every colour type, bit depth and interlace method, at sizes where Adam7's passes come
+// out empty, load as LodePNG alone reads them.
+TEST_F(PngFiles, EveryFormatLoadsAsTheDecoderReadsIt)
+{
+    const struct {
+        LodePNGColorType type;
+        std::vector<unsigned> depths;
+    } formats[] = {
+        {LCT_GREY, {1, 2, 4, 8, 16}}, {LCT_RGB, {8, 16}},  {LCT_PALETTE, {1, 2, 4, 8}},
+        {LCT_GREY_ALPHA, {8, 16}},    {LCT_RGBA, {8, 16}},
+    };
+    const std::pair<unsigned, unsigned> sizes[] = {{1, 1}, {2, 1}, {1, 5}, {3, 5}, {9, 9}, {17, 2}};
+    uint32_t random = 1;
+    for (const auto& format : formats)
+        for (unsigned depth : format.depths)
+            for (unsigned interlace : {0u, 1u})
+                for (const auto& [width, height] : sizes) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "type " << format.type << ", " << depth << " bits, interlace "
+                                 << interlace << ", " << width << " x " << height);
+                    LodePNGState state;
+                    lodepng_state_init(&state);
+                    state.encoder.auto_convert = 0;
+                    state.info_png.interlace_method = interlace;
+                    for (LodePNGColorMode* mode : {&state.info_raw, &state.info_png.color}) {
+                        mode->colortype = format.type;
+                        mode->bitdepth = depth;
+                        if (format.type == LCT_PALETTE)
+                            for (unsigned i = 0; i < (1u << depth); i++)
+                                lodepng_palette_add(mode, static_cast<unsigned char>(i * 3),
+                                                    static_cast<unsigned char>(i * 5), 7,
+                                                    static_cast<unsigned char>(255 - i));
+                    }
+                    std::vector<uint8_t> raw(lodepng_get_raw_size(width, height, &state.info_raw));
+                    for (uint8_t& byte : raw) {
+                        random = random * 1103515245u + 12345u;
+                        byte = static_cast<uint8_t>(random >> 16);
+                    }
+                    unsigned char* out = nullptr;
+                    size_t size = 0;
+                    ASSERT_EQ(lodepng_encode(&out, &size, raw.data(), width, height, &state), 0u);
+                    lodepng_state_cleanup(&state);
+                    const std::vector<uint8_t> png(out, out + size);
+                    std::free(out);
+                    unsigned char* want = nullptr;
+                    unsigned w = 0, h = 0;
+                    ASSERT_EQ(lodepng_decode32(&want, &w, &h, png.data(), png.size()), 0u);
+                    ryx_texture_t* got = ryx_load_png(write("format.png", png).c_str());
+                    ASSERT_NE(got, nullptr) << ryx_strerror(ryx_errno);
+                    EXPECT_EQ(std::vector<uint8_t>(got->pixels, got->pixels + width * height * 4),
+                              std::vector<uint8_t>(want, want + width * height * 4));
+                    ryx_delete_texture(got);
+                    std::free(want);
+                }
 }
 
 // The largest side an image can have is the largest a PNG may have: such files still load,
@@ -309,6 +375,49 @@ TEST_F(PngFiles, SavedTextureLoadsBackEqual)
     EXPECT_EQ(std::vector<uint8_t>(loaded->pixels, loaded->pixels + pixels.size()), pixels);
     ryx_delete_texture(loaded);
     EXPECT_EQ(ryx_errno, RYX_OK);
+}
+
+// The header promises 8-bit RGBA, and the encoder would choose the smallest lossless type
+// instead: RGB for an opaque picture, a palette for a few colours, grey for grey pixels.
+TEST_F(PngFiles, SavedFilesAreEightBitRgbaWhateverThePixels)
+{
+    const auto filled = [](auto colour_of) {
+        std::vector<uint8_t> pixels(64 * 64 * 4);
+        for (size_t i = 0; i < 64 * 64; i++) {
+            const uint32_t c = colour_of(i);
+            for (int k = 0; k < 4; k++)
+                pixels[i * 4 + k] = static_cast<uint8_t>(c >> (24 - 8 * k));
+        }
+        return pixels;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> pixels;
+    } cases[] = {
+        {"opaque", filled([](size_t i) { return static_cast<uint32_t>(i * 2654435761u) | 0xFF; })},
+        {"two colours", filled([](size_t i) { return i % 2 ? 0xFF0000FFu : 0x0000FFFFu; })},
+        {"opaque grey", filled([](size_t i) { return (i % 256) * 0x01010100u | 0xFF; })},
+        {"transparent", filled([](size_t) { return 0u; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> pixels = c.pixels;
+        const ryx_texture_t texture = {64, 64, 4, pixels.data()};
+        const std::string path = dir + "/type.png";
+        written.push_back(path);
+        ASSERT_TRUE(ryx_save_png(&texture, path.c_str())) << ryx_strerror(ryx_errno);
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        uint8_t header[33] = {};
+        EXPECT_EQ(std::fread(header, 1, sizeof(header), file), sizeof(header));
+        std::fclose(file);
+        EXPECT_EQ(header[24], 8) << "bit depth";
+        EXPECT_EQ(header[25], 6) << "colour type";
+        ryx_texture_t* loaded = ryx_load_png(path.c_str());
+        ASSERT_NE(loaded, nullptr) << ryx_strerror(ryx_errno);
+        EXPECT_EQ(std::vector<uint8_t>(loaded->pixels, loaded->pixels + pixels.size()), pixels);
+        ryx_delete_texture(loaded);
+    }
 }
 
 TEST_F(PngFiles, SaveFailuresSetTheirNumberAndLeaveNoFile)

@@ -23,10 +23,10 @@ FILE* stream_of(const std::string& bytes)
     return file;
 }
 
-TEST(Getline, ReadsWholeLinesAcrossChunks)
+TEST(Getline, ReadsWholeLinesOfAnyLength)
 {
-    // A chunk holds 1280 characters: lines at, around and well past that take several.
-    const std::string at_chunk(1280, 'a');
+    // The first read of a line takes 256 characters, each next one twice as many: lines at,
+    // around and well past those steps.
     const std::string long_line(3000, 'b');
     const struct {
         const char* name;
@@ -36,58 +36,93 @@ TEST(Getline, ReadsWholeLinesAcrossChunks)
         {"word", "abc\n", {"abc\n"}},
         {"no final line feed", "x\nlast", {"x\n", "last"}},
         {"empty lines", "\n\n", {"\n", "\n"}},
-        {"one short of a chunk", std::string(1279, 'c') + "\n", {std::string(1279, 'c') + "\n"}},
-        {"chunk and line feed", at_chunk + "\n" + "next\n", {at_chunk + "\n", "next\n"}},
-        {"chunk at the end", at_chunk, {at_chunk}},
-        {"three chunks", long_line + "\n" + "z", {long_line + "\n", "z"}},
+        {"one short of a read", std::string(255, 'c') + "\n", {std::string(255, 'c') + "\n"}},
+        {"a read and its line feed",
+         std::string(256, 'a') + "\nnext\n",
+         {std::string(256, 'a') + "\n", "next\n"}},
+        {"a read at the end", std::string(256, 'a'), {std::string(256, 'a')}},
+        {"several reads", long_line + "\n" + "z", {long_line + "\n", "z"}},
+        // A NUL byte is a character of its line: nothing after it is lost.
+        {"NUL inside", std::string("a\0b\n", 4) + "c\n", {std::string("a\0b\n", 4), "c\n"}},
+        {"NUL last", std::string("a\0", 2), {std::string("a\0", 2)}},
+        {"NUL alone", std::string("\0\n\0", 3), {std::string("\0\n", 2), std::string("\0", 1)}},
+        {"NUL at a read's end",
+         std::string(255, 'd') + std::string("\0\0e\n", 4),
+         {std::string(255, 'd') + std::string("\0\0e\n", 4)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FILE* file = stream_of(c.bytes);
         ASSERT_NE(file, nullptr);
-        char* line = nullptr;
-        size_t size = 0;
+        ryx_line_t line;
         for (const std::string& want : c.lines) {
-            ASSERT_TRUE(ryx_getline(&line, &size, file));
-            EXPECT_EQ(size, want.size());
-            EXPECT_EQ(std::string(line), want);
+            ASSERT_TRUE(ryx_getline(&line, file, SIZE_MAX));
+            EXPECT_EQ(std::string(line.text, line.len), want);
+            EXPECT_EQ(line.text[line.len], '\0');
         }
-        // At the end: false, the old line emptied in its block, the size left as it was.
-        const size_t last = size;
-        EXPECT_FALSE(ryx_getline(&line, &size, file));
-        ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line[0], '\0');
-        EXPECT_EQ(size, last);
-        std::free(line);
+        // At the end: false, and an empty line in the same block.
+        EXPECT_FALSE(ryx_getline(&line, file, SIZE_MAX));
+        ASSERT_NE(line.text, nullptr);
+        EXPECT_EQ(line.len, 0u);
+        EXPECT_EQ(line.text[0], '\0');
         std::fclose(file);
     }
 }
 
-TEST(Getline, EmptyFileReadsNothingAndKeepsTheSize)
+TEST(Getline, StopsAtMaxCharactersAndLeavesTheRest)
+{
+    const struct {
+        std::string bytes;
+        size_t max;
+        std::vector<std::string> lines; // in turn, each read with max
+    } cases[] = {
+        {"abc\n", 4, {"abc\n"}},
+        {"abc", 3, {"abc"}},
+        {"abcd\n", 4, {"abcd", "\n"}},
+        {"abcdefg\n", 3, {"abc", "def", "g\n"}},
+        {std::string("a\0\0\0\0\n", 6),
+         2,
+         {std::string("a\0", 2), std::string("\0\0", 2), std::string("\0\n", 2)}},
+        {std::string(5000, 'x') + "\n", 1000, {std::string(1000, 'x')}},
+        {"\n\n", 1, {"\n", "\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes.size() << " bytes, max " << c.max);
+        FILE* file = stream_of(c.bytes);
+        ASSERT_NE(file, nullptr);
+        ryx_line_t line;
+        for (const std::string& want : c.lines) {
+            ASSERT_TRUE(ryx_getline(&line, file, c.max));
+            EXPECT_EQ(std::string(line.text, line.len), want);
+            // No more is allocated than max characters and the NUL need.
+            EXPECT_LE(line.capacity, c.max + 1);
+        }
+        std::fclose(file);
+    }
+}
+
+TEST(Getline, EmptyFileReadsNothing)
 {
     FILE* file = stream_of("");
     ASSERT_NE(file, nullptr);
-    char* line = nullptr;
-    size_t size = 77;
-    EXPECT_FALSE(ryx_getline(&line, &size, file));
-    EXPECT_EQ(line, nullptr);
-    EXPECT_EQ(size, 77u);
+    ryx_line_t line;
+    EXPECT_FALSE(ryx_getline(&line, file, SIZE_MAX));
+    EXPECT_EQ(line.len, 0u);
     std::fclose(file);
 }
 
-TEST(Getline, ReusesTheCallersBlock)
+TEST(Getline, ReusesTheBlockOfTheLineBefore)
 {
-    FILE* file = stream_of("short\n");
+    FILE* file = stream_of(std::string(4000, 'q') + "\nshort\n");
     ASSERT_NE(file, nullptr);
-    size_t size = 0;
-    char* line = static_cast<char*>(std::malloc(4096));
-    ASSERT_NE(line, nullptr);
-    std::memset(line, 'q', 4095);
-    line[4095] = '\0';
-    ASSERT_TRUE(ryx_getline(&line, &size, file));
-    EXPECT_EQ(std::string(line), "short\n");
-    EXPECT_EQ(size, 6u);
-    std::free(line);
+    ryx_line_t line;
+    ASSERT_TRUE(ryx_getline(&line, file, SIZE_MAX));
+    const char* block = line.text;
+    const size_t capacity = line.capacity;
+    ASSERT_TRUE(ryx_getline(&line, file, SIZE_MAX));
+    EXPECT_EQ(std::string(line.text, line.len), "short\n");
+    EXPECT_EQ(line.text, block);
+    EXPECT_EQ(line.capacity, capacity);
     std::fclose(file);
 }
 

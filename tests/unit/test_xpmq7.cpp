@@ -3,9 +3,11 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "ryx_test_fds.h"
+#include "ryx_test_posix.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,7 @@ const xpm_case cases[] = {
     {"dir.xpmq7/inside.txt", RYX_OK, 4, 2, {T, R, R, T, R, T, T, R}},
     {"SAMPLE.XPMQ7", RYX_EBADEXT, 0, 0, {}},
     {"missing.xpmq7", RYX_EOPEN, 0, 0, {}},
+    {"dir.xpmq7", RYX_EOPEN, 0, 0, {}}, // a folder: only regular files are read
     // Values as %i reads them; the mode is the first character of its word.
     {"octal_width.xpmq7", RYX_OK, 8, 1, {B, B, B, B, B, B, B, B}},
     {"hex_sign_word.xpmq7", RYX_OK, 2, 1, {B, B}},
@@ -112,6 +115,87 @@ TEST(Xpmq7, FixturesLoadOrFailWithTheirErrorNumber)
         EXPECT_EQ(xpm->texture.bytes_per_pixel, 4);
         EXPECT_EQ(colours_of(xpm->texture), c.pixels);
         ryx_delete_xpmq7(xpm);
+    }
+}
+
+// Loads bytes written to a file of their own; the texture's colours, or nothing with the error.
+std::vector<uint32_t> load_bytes(const std::string& bytes, ryx_errno_t* err)
+{
+    char path[] = "/tmp/ryx_xpm_XXXXXX.xpmq7";
+    const int fd = mkstemps(path, 6);
+    EXPECT_GE(fd, 0);
+    if (fd < 0)
+        return {};
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    ryx_errno = RYX_OK;
+    ryx_xpm_t* xpm = ryx_load_xpmq7(path);
+    *err = ryx_errno;
+    std::remove(path);
+    if (!xpm)
+        return {};
+    std::vector<uint32_t> colours = colours_of(xpm->texture);
+    ryx_delete_xpmq7(xpm);
+    return colours;
+}
+
+// Each value of the values line in turn, replaced in a valid 1 x 1 file: a number outside int is
+// refused, in any base, where reading it into an int would wrap it to a small valid one.
+TEST(Xpmq7, HeaderValuesOutsideIntAreMalformed)
+{
+    const char* const fields[4] = {"1", "1", "1", "1"};
+    const struct {
+        const char* value;
+        ryx_errno_t err;
+    } values[] = {
+        {"1", RYX_OK},
+        {"4294967297", RYX_EBADXPM},           // 2^32 + 1
+        {"-4294967295", RYX_EBADXPM},          // -(2^32 - 1), 1 in 32 bits
+        {"0x100000001", RYX_EBADXPM},          // 2^32 + 1 in hexadecimal
+        {"040000000001", RYX_EBADXPM},         // 2^32 + 1 in octal
+        {"2147483648", RYX_EBADXPM},           // INT_MAX + 1
+        {"99999999999999999999", RYX_EBADXPM}, // beyond 64 bits
+    };
+    for (int field = 0; field < 4; field++)
+        for (const auto& v : values) {
+            SCOPED_TRACE(testing::Message() << "value " << field << " = " << v.value);
+            std::string line;
+            for (int i = 0; i < 4; i++)
+                line += std::string(i == field ? v.value : fields[i]) + " ";
+            ryx_errno_t err = RYX_OK;
+            const std::vector<uint32_t> pixels =
+                load_bytes("!XPMQ7\n" + line + "c\nX #FF0000FF\nX\n", &err);
+            EXPECT_EQ(err, v.err) << ryx_strerror(err);
+            if (v.err == RYX_OK) {
+                EXPECT_EQ(pixels, std::vector<uint32_t>{R});
+            }
+        }
+}
+
+// A NUL byte is a character of its line, never the end of it: the rest of the line, its line
+// feed included, stays in the line.
+TEST(Xpmq7, NulByteIsACharacterOfItsLine)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string bytes;
+        ryx_errno_t err;
+        std::vector<uint32_t> pixels;
+    } cases[] = {
+        // Row 0 would be "." and the next line's "X" if the NUL ended the line.
+        {"row with a NUL",
+         "!XPMQ7\n2 2 2 1 c\n. #00000000\nX #FF0000FF\n.\0Z\nX\n.X\n"s,
+         RYX_EBADXPM,
+         {}},
+        {"NUL as a key", "!XPMQ7\n2 1 2 1 c\n\0 #FF0000FF\nX #0000FFFF\nX\0\n"s, RYX_OK, {B, R}},
+        {"NUL after the digits", "!XPMQ7\n1 1 1 1 c\nX #FF0000FF\0 text\nX\n"s, RYX_EBADXPM, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ryx_errno_t err = RYX_OK;
+        EXPECT_EQ(load_bytes(c.bytes, &err), c.pixels);
+        EXPECT_EQ(err, c.err) << ryx_strerror(err);
     }
 }
 

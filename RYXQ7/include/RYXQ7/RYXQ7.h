@@ -57,6 +57,7 @@ typedef enum ryx_errno {
     RYX_ETOOBIG = 15,  /* a string is longer than 512 bytes */
     RYX_ERANGE = 16,   /* a number is outside the range the call accepts */
     RYX_EMAPPING = 17, /* gamepad mapping text that GLFW could not read */
+    RYX_ELIMIT = 18,   /* a file's picture has more pixels than ryx_set_pixel_limit allows */
 } ryx_errno_t;
 
 /* Window settings, indices of ryx_settings; see ryx_set_setting. */
@@ -83,7 +84,7 @@ extern int32_t ryx_settings[6];
 
 /*
  * The fixed English message of an error number, e.g. "Failed to allocate memory".
- * A number outside RYX_OK to RYX_EMAPPING gives "Unknown error".
+ * A number outside RYX_OK to RYX_ELIMIT gives "Unknown error".
  * Lifetime: a static string; never free it.
  */
 const char* ryx_strerror(ryx_errno_t val);
@@ -599,15 +600,32 @@ void ryx_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
 /* ------------------------------------------------------------------------------------------ */
 
 /*
- * Decodes a PNG file into an RGBA texture, at most 32767 pixels a side (the image limit).
- * The header is judged before anything is decoded: a larger picture, or one whose data is far
- * too short for its size, fails at once without reserving memory for it.
+ * Sets the most pixels (width x height) a picture loaded by ryx_load_png or ryx_load_xpmq7 may
+ * have; 0 leaves only the 32767-a-side rule. At start 268435456 (2^28: 16384 x 16384, 1 GiB of
+ * RGBA, the largest texture most desktop drivers take). A file whose header states more fails
+ * with RYX_ELIMIT before its pixel data is read or given memory: a valid PNG of 130 KB can state
+ * 32767 x 32767 pixels, 4 GiB decoded. A process global, like ryx_settings; needs no window.
+ * Returns the limit it replaces. No errors.
+ */
+uint64_t ryx_set_pixel_limit(uint64_t pixels);
+
+/*
+ * Decodes a PNG file into an RGBA texture, at most 32767 pixels a side (the image limit) and at
+ * most the pixel limit (ryx_set_pixel_limit). Only a regular file is read: a directory, a FIFO
+ * or a device is refused without waiting for a writer. The header is judged before anything is
+ * decoded: a picture above a limit, or one whose data is far too short for its size, fails at
+ * once without reserving memory for it; data longer than the picture needs is inflated no
+ * further than the picture's size.
  * Returns the texture, or NULL. On a failure other than the record's allocation one line is
  * written to standard error: "RYXQ7: LodePNG: <reason>" (a missing file included), or
- * "RYXQ7: PNG: <width> x <height> pixels: above the 32767-pixel limit".
+ * "RYXQ7: PNG: <reason>" for the refusals above ("... pixels: above the 32767-pixel limit").
  * Errors:    RYX_EBADPNG  the file is missing, unreadable or not a valid PNG.
- *            RYX_EDIM     the header's width or height is above 32767 (or the decoded size does
- *                         not fit the address space, on a 32-bit system).
+ *            RYX_EOPEN    the path names a directory, a FIFO or a device.
+ *            RYX_ELIMIT   the header's width x height is above the pixel limit.
+ *            RYX_EDIM     the header's width or height is above 32767; or the picture's
+ *                         uncompressed data would pass 4 GiB, which LodePNG cannot check (16-bit
+ *                         RGBA above 536 million pixels: only a raised limit lets one through);
+ *                         or the decoded size does not fit the address space (32-bit systems).
  *            RYX_ENOMEM   an allocation failed, the decoder's included.
  * Ownership: the caller's; free it with ryx_delete_texture. It does not need a window.
  */
@@ -619,13 +637,15 @@ void ryx_delete_texture(ryx_texture_t* texture);
 
 /*
  * Saves a 4-byte-per-pixel texture (any of them: PNG, XPMQ7, a screenshot, one made by hand) as
- * an 8-bit RGBA PNG file at path (UTF-8), replacing any file there. Nothing is created when the
- * texture is refused or encoding fails; a write that fails part way (a full disk) may leave a
- * truncated file, which the caller removes. Prints nothing.
- * Returns true, or false on failure.
+ * a PNG file at path (UTF-8): always colour type 6 (RGBA) at 8 bits a channel, whatever the
+ * pixels. The file is written under a temporary name in the same folder, flushed to the disk,
+ * then moved over path: a failure at any step leaves the file that was at path byte for byte and
+ * no temporary file behind. A replaced file keeps its permissions; a symbolic link at path keeps
+ * pointing at the file it names (except on Windows). A device or a pipe is written in place.
+ * Prints nothing. Returns true, or false on failure.
  * Errors:    RYX_EDIM     the width or height is 0, or bytes_per_pixel is not 4.
- *            RYX_EOPEN    the file could not be created or written.
- *            RYX_ENOMEM   the encoder ran out of memory.
+ *            RYX_EOPEN    the file could not be created, written, flushed or moved into place.
+ *            RYX_ENOMEM   an allocation failed, the encoder's included.
  */
 bool ryx_save_png(const ryx_texture_t* texture, const char* path);
 
@@ -676,14 +696,17 @@ void ryx_blend_texture(ryx_image_t* image, const ryx_texture_t* texture, int32_t
 
 /*
  * Loads an XPMQ7 file (docs/xpmq7.md gives the format). A width or height of 0 is a valid
- * picture with no pixels (texture.pixels may then be NULL).
+ * picture with no pixels (texture.pixels may then be NULL). Only a regular file is read, as for
+ * ryx_load_png.
  * Returns the record, or NULL; a failed load leaves nothing allocated and no file open.
  * Errors:    RYX_EBADEXT  the path does not contain ".xpmq7" (case-sensitive).
- *            RYX_EOPEN    the file cannot be opened.
+ *            RYX_EOPEN    the file cannot be opened, or is a directory, a FIFO or a device.
+ *            RYX_ELIMIT   width x height is above the pixel limit (ryx_set_pixel_limit).
  *            RYX_ENOMEM   the record could not be allocated.
- *            RYX_EBADXPM  the file is malformed, or its pixels or a line could not be allocated.
- *                         A file too short for the rows its header promises fails before its
- *                         pixel buffer is allocated.
+ *            RYX_EBADXPM  the file is malformed (a header value outside int included), or its
+ *                         pixels or a line could not be allocated. A file too short for the rows
+ *                         its header promises fails before its pixel buffer is allocated, and a
+ *                         row is read no further than one character past its length.
  * Ownership: the caller's; free it with ryx_delete_xpmq7. It does not need a window.
  * Not reentrant: loads must not overlap. A load uses 256 KiB of stack for its colour table.
  */
