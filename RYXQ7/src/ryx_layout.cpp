@@ -74,12 +74,26 @@ RYX_NEXT_FIELD(ryx_context_t, windowed_y, windowed_width, int32_t);
 RYX_NEXT_FIELD(ryx_context_t, windowed_width, windowed_height, int32_t);
 RYX_NEXT_FIELD(ryx_context_t, windowed_height, scene, uint64_t);
 RYX_NEXT_FIELD(ryx_context_t, scene, depth_always, bool);
+RYX_NEXT_FIELD(ryx_context_t, depth_always, logical_width, uint32_t);
+RYX_NEXT_FIELD(ryx_context_t, logical_width, logical_height, uint32_t);
+RYX_NEXT_FIELD(ryx_context_t, logical_height, logical_mode, ryx_scale_mode_t);
+RYX_NEXT_FIELD(ryx_context_t, logical_mode, bar_colour, uint32_t);
+RYX_NEXT_FIELD(ryx_context_t, bar_colour, logical_fb, ryx_framebuffer_t);
+RYX_NEXT_FIELD(ryx_context_t, logical_fb, pages, ryx_atlas_page_t**);
+RYX_NEXT_FIELD(ryx_context_t, pages, page_count, uint32_t);
+RYX_NEXT_FIELD(ryx_context_t, page_count, atlas_staging, uint8_t*);
+RYX_NEXT_FIELD(ryx_context_t, atlas_staging, atlas_off, bool);
 
 RYX_FIRST_FIELD(ryx_image_context_t, texture, uint32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, texture, capacity, size_t);
 RYX_NEXT_FIELD(ryx_image_context_t, capacity, uploaded_scene, uint64_t);
 RYX_NEXT_FIELD(ryx_image_context_t, uploaded_scene, sprites, ryx_sprite_t*);
 RYX_NEXT_FIELD(ryx_image_context_t, sprites, sprite_count, size_t);
+RYX_NEXT_FIELD(ryx_image_context_t, sprite_count, page, uint32_t);
+RYX_NEXT_FIELD(ryx_image_context_t, page, atlas_x, int32_t);
+RYX_NEXT_FIELD(ryx_image_context_t, atlas_x, atlas_y, int32_t);
+RYX_NEXT_FIELD(ryx_image_context_t, atlas_y, atlas_size, int32_t);
+RYX_NEXT_FIELD(ryx_image_context_t, atlas_size, owner, ryx_context*);
 
 RYX_FIRST_FIELD(ryx_sprite_t, source_x, uint32_t);
 RYX_NEXT_FIELD(ryx_sprite_t, source_x, source_y, uint32_t);
