@@ -7,6 +7,27 @@
 
 #include <utility>
 
+// A batch of few runs, each of one texture (a background, sprites from a page, a HUD): each run
+// is drawn on the one-sampler program with its texture put on unit 0, the same pixels in the same
+// order. Unit 0 is left holding the last run's texture, and the slots are emptied right after, so
+// the next batch binds afresh whatever it claims.
+static void ryx_draw_runs(ryx_context_t* ctx)
+{
+    glUseProgram(ctx->single_program);
+    if (ctx->single_stale) {
+        glUniformMatrix4fv(ctx->single_projection, 1, GL_FALSE, ctx->projection);
+        ctx->single_stale = false;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    for (int32_t run = 0; run < ctx->run_count; run++) {
+        const int32_t start = ctx->run_start[run];
+        const int32_t end = run + 1 < ctx->run_count ? ctx->run_start[run + 1] : ctx->vertex_count;
+        glBindTexture(GL_TEXTURE_2D, ctx->slot_textures[ctx->run_slot[run]]);
+        glDrawArrays(GL_TRIANGLES, start, end - start);
+    }
+    glUseProgram(ctx->program);
+}
+
 void ryx_flush_batch(ryx_context_t* ctx)
 {
     if (ctx->vertex_count <= 0)
@@ -24,11 +45,16 @@ void ryx_flush_batch(ryx_context_t* ctx)
             ctx->single_stale = false;
         }
     }
-    glDrawArrays(GL_TRIANGLES, 0, ctx->vertex_count);
-    if (single)
-        glUseProgram(ctx->program);
+    if (!single && ctx->single_program && ctx->run_count > 1 && ctx->run_count <= RYX_RUNS) {
+        ryx_draw_runs(ctx);
+    } else {
+        glDrawArrays(GL_TRIANGLES, 0, ctx->vertex_count);
+        if (single)
+            glUseProgram(ctx->program);
+    }
     ctx->vertex_count = 0;
     ctx->unit0_count = 0;
+    ctx->run_count = 0;
     for (uint32_t& slot : ctx->slot_textures)
         slot = 0;
 }
@@ -154,6 +180,14 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
     }
     if (tex == 0 && ctx->unit0_count == ctx->vertex_count)
         ctx->unit0_count += 6;
+    if (ctx->run_count == 0 ||
+        (ctx->run_count <= RYX_RUNS && ctx->run_slot[ctx->run_count - 1] != tex)) {
+        if (ctx->run_count < RYX_RUNS) {
+            ctx->run_start[ctx->run_count] = ctx->vertex_count;
+            ctx->run_slot[ctx->run_count] = tex;
+        }
+        ctx->run_count++;
+    }
     ctx->vertex_count += 6;
     if (ctx->vertex_count >= RYX_BATCH_SIZE)
         ryx_flush_batch(ctx);

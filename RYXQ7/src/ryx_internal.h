@@ -163,6 +163,9 @@ typedef struct ryx_framebuffer {
 // 2000 quads of six vertices: 12000 vertices of 24 bytes, 288 000 bytes per draw call.
 constexpr int32_t RYX_BATCH_SIZE = 12000;
 constexpr int32_t RYX_TEXTURE_SLOTS = 16;
+// A batch of at most this many runs of one texture is drawn a run at a time on the one-sampler
+// program; more runs take the sixteen-way program in one call.
+constexpr int32_t RYX_RUNS = 4;
 
 typedef struct ryx_context {
     uint32_t vertex_array;
@@ -221,6 +224,12 @@ typedef struct ryx_context {
     uint32_t page_count;
     uint8_t* atlas_staging;
     bool atlas_off;
+    // The batch's runs of quads on one unit, in order: where each starts and its unit, for the
+    // first RYX_RUNS of them; run_count counts on past that. A batch of few runs (a background,
+    // sprites from a page, a HUD) is drawn run by run with the one-sampler program.
+    int32_t run_count;
+    int32_t run_start[RYX_RUNS];
+    int8_t run_slot[RYX_RUNS];
 } ryx_context_t;
 
 // --- Process globals ---

@@ -83,6 +83,9 @@ RYX_NEXT_FIELD(ryx_context_t, logical_fb, pages, ryx_atlas_page_t**);
 RYX_NEXT_FIELD(ryx_context_t, pages, page_count, uint32_t);
 RYX_NEXT_FIELD(ryx_context_t, page_count, atlas_staging, uint8_t*);
 RYX_NEXT_FIELD(ryx_context_t, atlas_staging, atlas_off, bool);
+RYX_NEXT_FIELD(ryx_context_t, atlas_off, run_count, int32_t);
+RYX_NEXT_FIELD(ryx_context_t, run_count, run_start, int32_t[RYX_RUNS]);
+RYX_NEXT_FIELD(ryx_context_t, run_start, run_slot, int8_t[RYX_RUNS]);
 
 RYX_FIRST_FIELD(ryx_image_context_t, texture, uint32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, texture, capacity, size_t);

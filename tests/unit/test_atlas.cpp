@@ -234,6 +234,22 @@ void many_textures(stage& s, int frame)
     }
 }
 
+// A game's frame: a full-window background, sprites from two images, a HUD wider than a page
+// rectangle; three runs of one texture each once the sprites share a page.
+void game_frame(stage& s, int frame)
+{
+    if (frame > 0)
+        return;
+    ryx_image_t* background = s.image(width, height);
+    ryx_image_t* hero = s.image(16, 16);
+    ryx_image_t* coin = s.image(8, 8);
+    ryx_image_t* hud = s.image(300, 20);
+    s.place(background, 0, 0);
+    for (int i = 0; i < 30; i++)
+        s.place(i % 3 ? coin : hero, (i * 41) % 300, (i * 29) % 200);
+    s.place(hud, 10, 215);
+}
+
 struct scene_case {
     const char* name;
     step_fn step;
@@ -241,9 +257,9 @@ struct scene_case {
 };
 
 const scene_case scenes[] = {
-    {"64 small images", many_images, 1}, {"tiles", tiles, 2}, {"sizes", sizes, 1},
-    {"transforms", transforms, 1},       {"churn", churn, 7}, {"two pages", pages, 1},
-    {"many textures", many_textures, 1},
+    {"64 small images", many_images, 1}, {"tiles", tiles, 2},           {"sizes", sizes, 1},
+    {"transforms", transforms, 1},       {"churn", churn, 7},           {"two pages", pages, 1},
+    {"many textures", many_textures, 1}, {"game frame", game_frame, 1},
 };
 
 TEST(Atlas, PagesDrawTheSamePixelsAsOwnTextures)
@@ -344,6 +360,20 @@ TEST(Atlas, SixtyFourSmallImagesDrawInOneCallOnTheOneSamplerProgram)
     const picture_run own = run_scene(many_images, 1, false, false);
     ASSERT_EQ(own.programs.size(), 1u);
     EXPECT_GT(own.programs[0].size(), 1u);
+}
+
+TEST(Atlas, BackgroundSpritesAndHudDrawRunByRunOnTheOneSamplerProgram)
+{
+    const picture_run paged = run_scene(game_frame, 1, true, false);
+    ASSERT_EQ(paged.programs.size(), 1u);
+    const std::vector<GLint> runs(3, static_cast<GLint>(paged.single_program));
+    EXPECT_EQ(paged.programs[0], runs);
+    // Without pages the sprites alternate between two textures: many short runs, one call on
+    // the sixteen-way program.
+    const picture_run own = run_scene(game_frame, 1, false, false);
+    ASSERT_EQ(own.programs.size(), 1u);
+    ASSERT_EQ(own.programs[0].size(), 1u);
+    EXPECT_NE(own.programs[0][0], static_cast<GLint>(own.single_program));
 }
 
 TEST(Atlas, OnlySmallImagesTakeAPageRectangle)
