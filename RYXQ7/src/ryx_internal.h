@@ -286,6 +286,8 @@ uint32_t ryx_rgba_to_mono(uint32_t colour);
 // --- Projection, instances, batch ---
 
 void ryx_update_matrix(const ryx_t* ryx);
+// Reads the window's size into ryx->width and ryx->height, and keeps them current from then on.
+void ryx_watch_window_size(ryx_t* ryx);
 ryx_instance_t* ryx_grow_instances(ryx_image_t* img, bool* did_realloc);
 void ryx_sort_renderqueue(ryx_list_t** lst);
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
