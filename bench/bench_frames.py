@@ -21,7 +21,7 @@ import statistics
 import subprocess
 import sys
 
-WORKLOADS = {"W0": 1000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30, "W4": 300, "W5": 30, "W7": 60}
+WORKLOADS = {"W0": 1000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30, "W4": 300, "W5": 30, "W6": 60, "W1s": 300, "W7": 60}
 PROGRAMS = (("ryxq7", "frames"), ("raw", "frames_raw"), ("floor", "frames_floor"))
 LINE = re.compile(r"^(\S+) (\S+) frames=(\d+) seconds=(\S+) fps=(\S+)$")
 CPU = re.compile(r"^\S+ \S+ cpu_seconds=(\S+)$", re.M)
@@ -81,6 +81,10 @@ def main():
               f"{fps['floor']:>11.2f}{fps['ryxq7'] / fps['raw']:>10.2f}x"
               f"{fps['ryxq7'] / fps['floor']:>12.2f}x{cpu['ryxq7']:>10.2f}s{cpu['raw']:>8.2f}s"
               f"{cpu['floor']:>10.2f}s{cpu['floor'] / cpu['ryxq7']:>16.2f}x")
+    if "W1" in WORKLOADS and "W1s" in WORKLOADS:
+        # W1s is W1 and one small sprite from a second image: it should cost W1's frame.
+        print(f"W1s ryxq7 / W1 ryxq7: {median('W1s', 'ryxq7', 0) / median('W1', 'ryxq7', 0):.2f}x fps"
+              " (target 0.9x)")
     if "W3" in WORKLOADS and "W5" in WORKLOADS:
         # W5 is W3's picture from one sheet: its target is set against the floor's W3.
         print(f"W5 ryxq7 / W3 floor: {median('W5', 'ryxq7', 0) / median('W3', 'floor', 0):.2f}x fps,"

@@ -6,6 +6,7 @@
 
 #include <glad/glad.h>
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -15,6 +16,9 @@ struct bench {
     ryx_t* ryx = nullptr;
     ryx_image_t* canvas = nullptr;   // W1's full-window image
     ryx_image_t* animated = nullptr; // W4's tile 0
+    ryx_image_t* hud = nullptr;      // W6's HUD, rewritten every frame
+    // W6's sprites: the image and instance index of each.
+    std::vector<std::pair<ryx_image_t*, int32_t>> moving;
     frames::timer clock;
 };
 
@@ -26,6 +30,15 @@ void frame(void* param)
         frames::full_window(b->canvas->pixels, static_cast<uint32_t>(b->clock.frame));
     if (b->animated)
         frames::tile(0, static_cast<uint32_t>(b->clock.frame), b->animated->pixels);
+    if (b->hud)
+        frames::hud(b->hud->pixels, static_cast<uint32_t>(b->clock.frame));
+    for (size_t i = 0; i < b->moving.size(); i++) {
+        const frames::point at =
+            frames::game_sprite_at(static_cast<int>(i), static_cast<uint32_t>(b->clock.frame));
+        ryx_instance_t& instance = b->moving[i].first->instances[b->moving[i].second];
+        instance.x = at.x;
+        instance.y = at.y;
+    }
     b->clock.frame++;
     if (last)
         ryx_close_window(b->ryx);
@@ -43,10 +56,58 @@ bool setup(bench* b, const frames::workload& load)
     case frames::kind::empty:
         return true;
     case frames::kind::full_window:
+    case frames::kind::background_sprite: {
         b->canvas = ryx_new_image(b->ryx, frames::window_width, frames::window_height);
         if (!b->canvas || ryx_image_to_window(b->ryx, b->canvas, 0, 0) < 0)
             return fail("full-window image");
+        if (load.what == frames::kind::full_window)
+            return true;
+        ryx_image_t* sprite =
+            ryx_new_image(b->ryx, frames::small_sprite_side, frames::small_sprite_side);
+        if (!sprite)
+            return fail("sprite image");
+        frames::small_sprite(sprite->pixels);
+        if (ryx_image_to_window(b->ryx, sprite, 100, 100) < 0)
+            return fail("instance");
         return true;
+    }
+    case frames::kind::game: {
+        std::vector<ryx_image_t*> tiles, sprites;
+        for (int n = 0; n < frames::map_tiles; n++) {
+            ryx_image_t* image = ryx_new_image(b->ryx, frames::tile_side, frames::tile_side);
+            if (!image)
+                return fail("tile image");
+            frames::tile(n, 0, image->pixels);
+            tiles.push_back(image);
+        }
+        for (int n = 0; n < frames::game_sprite_images; n++) {
+            ryx_image_t* image =
+                ryx_new_image(b->ryx, frames::game_sprite_side, frames::game_sprite_side);
+            if (!image)
+                return fail("sprite image");
+            frames::game_sprite(n, image->pixels);
+            sprites.push_back(image);
+        }
+        b->hud = ryx_new_image(b->ryx, frames::hud_width, frames::hud_height);
+        if (!b->hud)
+            return fail("HUD image");
+        for (int cell = 0; cell < frames::map_columns * frames::map_rows; cell++)
+            if (ryx_image_to_window(b->ryx, tiles[static_cast<size_t>(frames::map_tile(cell))],
+                                    cell % frames::map_columns * frames::tile_side,
+                                    cell / frames::map_columns * frames::tile_side) < 0)
+                return fail("instance");
+        for (int i = 0; i < frames::game_sprites; i++) {
+            ryx_image_t* image = sprites[static_cast<size_t>(i % frames::game_sprite_images)];
+            const frames::point at = frames::game_sprite_at(i, 0);
+            const int32_t index = ryx_image_to_window(b->ryx, image, at.x, at.y);
+            if (index < 0)
+                return fail("instance");
+            b->moving.emplace_back(image, index);
+        }
+        if (ryx_image_to_window(b->ryx, b->hud, 0, frames::window_height - frames::hud_height) < 0)
+            return fail("instance");
+        return true;
+    }
     case frames::kind::sprites:
     case frames::kind::many_images: {
         const int count = load.what == frames::kind::sprites ? 1 : frames::sprite_images;

@@ -30,7 +30,20 @@ constexpr int tile_images = 512;
 constexpr int tiles_drawn = 50;
 constexpr int tile_columns = 20;
 
-enum class kind { empty, full_window, sprites, many_images, tiles, sheet };
+// W6, a small game's frame: a 30 x 17 map of 64 x 64 tiles from 12 tile images, 40 sprites of
+// 48 x 48 from 6 images moving every frame, and a 1920 x 64 HUD rewritten every frame with text.
+constexpr int map_columns = 30;
+constexpr int map_rows = 17;
+constexpr int map_tiles = 12;
+constexpr int game_sprites = 40;
+constexpr int game_sprite_side = 48;
+constexpr int game_sprite_images = 6;
+constexpr int hud_width = 1920;
+constexpr int hud_height = 64;
+// W1s: W1 and one 16 x 16 sprite from a second image.
+constexpr int small_sprite_side = 16;
+
+enum class kind { empty, full_window, sprites, many_images, tiles, sheet, game, background_sprite };
 
 struct workload {
     const char* name;
@@ -48,6 +61,8 @@ constexpr workload workloads[] = {
     {"W3", kind::many_images, 10000},
     {"W4", kind::tiles, 200},
     {"W5", kind::sheet, 10000},
+    {"W6", kind::game, map_columns* map_rows + game_sprites + 1},
+    {"W1s", kind::background_sprite, 2},
     // W7: W2's sprites drawn at 480 x 270 and shown x4 (a logical size in the library; a
     // framebuffer and a nearest blit by hand).
     {"W7", kind::sprites, 10000, 4},
@@ -75,7 +90,7 @@ inline bool parse(int argc, char** argv, options* out)
 
 inline int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s W0|W1|W2|W2b|W3|W4|W5|W7 [FRAMES] [crc]\n", program);
+    std::fprintf(stderr, "usage: %s W0|W1|W1s|W2|W2b|W3|W4|W5|W6|W7 [FRAMES] [crc]\n", program);
     return 2;
 }
 
@@ -173,6 +188,67 @@ inline void full_window(uint8_t* pixels, uint32_t frame)
     for (uint32_t y = 0; y < static_cast<uint32_t>(window_height); y++)
         for (uint32_t x = 0; x < static_cast<uint32_t>(window_width); x++)
             *words++ = (((x ^ y) + frame) & 0xFFFFFFu) | 0xFF000000u;
+}
+
+// W6's map: the tile image at each cell, row by row.
+inline int map_tile(int cell)
+{
+    return (cell * 7 + cell / map_columns * 3) % map_tiles;
+}
+
+// W6's sprite i in a given frame: where it is (moving a few pixels a frame, wrapping around the
+// part of the window above the HUD) and the image it shows.
+inline point game_sprite_at(int i, uint32_t frame)
+{
+    const auto f = static_cast<int>(frame % 100000u);
+    return point{(i * 97 + f * (1 + i % 4)) % (window_width - game_sprite_side),
+                 (i * 53 + f * (1 + i % 3)) % (window_height - hud_height - game_sprite_side)};
+}
+
+// W6's sprite image n: an opaque disc of its own colour on transparency.
+inline void game_sprite(int n, uint8_t* pixels, int stride_pixels = game_sprite_side)
+{
+    for (int y = 0; y < game_sprite_side; y++)
+        for (int x = 0; x < game_sprite_side; x++) {
+            const int dx = 2 * x + 1 - game_sprite_side;
+            const int dy = 2 * y + 1 - game_sprite_side;
+            const bool in = dx * dx + dy * dy <= 44 * 44;
+            uint8_t* p = pixels + 4 * (y * stride_pixels + x);
+            p[0] = static_cast<uint8_t>(40 + n * 35);
+            p[1] = static_cast<uint8_t>(200 - n * 25);
+            p[2] = static_cast<uint8_t>(90 + (x ^ y) % 64);
+            p[3] = in ? 255 : 0;
+        }
+}
+
+// The HUD, rewritten every frame: a dark band with the frame number written in large digits of
+// a 3 x 5 font, as a game writes its score.
+inline void hud(uint8_t* pixels, uint32_t frame)
+{
+    static const uint16_t digits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9,
+                                        0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+    auto* words = reinterpret_cast<uint32_t*>(pixels);
+    for (int i = 0; i < hud_width * hud_height; i++)
+        words[i] = 0xE0402010u; // R 0x10, G 0x20, B 0x40, A 0xE0
+    uint32_t value = frame;
+    for (int d = 0; d < 8; d++) {
+        const uint16_t glyph = digits[value % 10];
+        value /= 10;
+        const int left = hud_width - 40 - d * 40;
+        for (int y = 0; y < 50; y++)
+            for (int x = 0; x < 30; x++)
+                if (glyph >> (14 - (y / 10) * 3 - x / 10) & 1)
+                    words[(7 + y) * hud_width + left + x] = 0xFF40E0FFu;
+    }
+}
+
+// W1s's sprite: a small opaque checker.
+inline void small_sprite(uint8_t* pixels)
+{
+    auto* words = reinterpret_cast<uint32_t*>(pixels);
+    for (int y = 0; y < small_sprite_side; y++)
+        for (int x = 0; x < small_sprite_side; x++)
+            words[y * small_sprite_side + x] = (x / 4 + y / 4) % 2 ? 0xFF00FFFFu : 0xFFFF0000u;
 }
 
 inline uint32_t crc32(const uint8_t* data, size_t size)

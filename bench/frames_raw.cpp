@@ -101,6 +101,160 @@ void quad(vertex* v, float left, float top, float w, float h, float z, float lay
     v[5] = vertex{right, bottom, z, t.u1, t.v1, layer};
 }
 
+// The library's projection for D depths: y down, larger z in front.
+void set_projection(GLuint program, float depth)
+{
+    // clang-format off
+    const float matrix[16] = {
+        2.0f / static_cast<float>(frames::window_width), 0, 0, 0,
+        0, 2.0f / static_cast<float>(-frames::window_height), 0, 0,
+        0, 0, -1.0f / depth, 0,
+        -1.0f, 1.0f, -0.0f, 1.0f,
+    };
+    // clang-format on
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "ProjMatrix"), 1, GL_FALSE, matrix);
+}
+
+GLuint new_texture(GLenum target)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(target, texture);
+    texture_parameters(target);
+    return texture;
+}
+
+// W6 and W1s: scenes of two textures in painter's order, so two draw calls. W6: the map's tiles
+// and the sprites as the 64 x 64 layers of one array texture (a sprite in the top-left 48 x 48 of
+// its layer), then the HUD from a 2D texture. W1s: the full-window image, then the sprite, each a
+// 2D texture. Raw sends every image again each frame; the floor only the ones rewritten (W6's HUD,
+// W1's canvas).
+int run_two_textures(GLFWwindow* window, const frames::workload& load, const frames::options& opt)
+{
+    const bool game = load.what == frames::kind::game;
+    const GLuint flat = link(fragment_2d_text);
+    const GLuint layered = game ? link(fragment_array_text) : flat;
+    const auto depth = static_cast<float>(load.instances);
+    set_projection(layered, depth);
+    set_projection(flat, depth);
+
+    GLuint vao = 0, vbo = 0;
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(vertex), nullptr);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(vertex),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(1);
+    glEnable(GL_BLEND);
+    if (!floor_program)
+        glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    const int side = frames::tile_side;
+    const int layers = frames::map_tiles + frames::game_sprite_images;
+    const size_t layer_bytes = size_t{4} * side * side;
+    const int first_w = game ? side : frames::window_width;
+    const int first_h = game ? side : frames::window_height;
+    const int second_w = game ? frames::hud_width : frames::small_sprite_side;
+    const int second_h = game ? frames::hud_height : frames::small_sprite_side;
+    std::vector<uint8_t> first(game ? layer_bytes * layers : size_t{4} * first_w * first_h, 0);
+    std::vector<uint8_t> second(size_t{4} * second_w * second_h, 0);
+    if (game) {
+        for (int n = 0; n < frames::map_tiles; n++)
+            frames::tile(n, 0, first.data() + layer_bytes * n);
+        for (int n = 0; n < frames::game_sprite_images; n++)
+            frames::game_sprite(n, first.data() + layer_bytes * (frames::map_tiles + n), side);
+    } else {
+        frames::small_sprite(second.data());
+    }
+    const GLuint first_texture = new_texture(game ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D);
+    if (game)
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, side, side, layers, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, first.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, first_w, first_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    const GLuint second_texture = new_texture(GL_TEXTURE_2D);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, second_w, second_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 second.data());
+
+    const int first_quads =
+        game ? frames::map_columns * frames::map_rows + frames::game_sprites : 1;
+    std::vector<vertex> vertices(size_t{6} * static_cast<size_t>(first_quads + 1));
+    const float sprite_uv = static_cast<float>(frames::game_sprite_side) / side;
+
+    frames::timer clock;
+    clock.frames = opt.frames;
+    for (bool last = false; !last;) {
+        last = clock.tick();
+        const auto frame = static_cast<uint32_t>(clock.frame);
+        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+        glClear(floor_program ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (game) {
+            frames::hud(second.data(), frame);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, first_texture);
+            if (!floor_program)
+                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, side, side, layers, GL_RGBA,
+                                GL_UNSIGNED_BYTE, first.data());
+            int q = 0;
+            for (int cell = 0; cell < frames::map_columns * frames::map_rows; cell++, q++)
+                quad(&vertices[6 * static_cast<size_t>(q)],
+                     static_cast<float>(cell % frames::map_columns * side),
+                     static_cast<float>(cell / frames::map_columns * side),
+                     static_cast<float>(side), static_cast<float>(side), static_cast<float>(q),
+                     static_cast<float>(frames::map_tile(cell)));
+            for (int i = 0; i < frames::game_sprites; i++, q++) {
+                const frames::point at = frames::game_sprite_at(i, frame);
+                quad(&vertices[6 * static_cast<size_t>(q)], static_cast<float>(at.x),
+                     static_cast<float>(at.y), static_cast<float>(frames::game_sprite_side),
+                     static_cast<float>(frames::game_sprite_side), static_cast<float>(q),
+                     static_cast<float>(frames::map_tiles + i % frames::game_sprite_images),
+                     area{0, 0, sprite_uv, sprite_uv});
+            }
+            quad(&vertices[6 * static_cast<size_t>(q)], 0,
+                 static_cast<float>(frames::window_height - frames::hud_height),
+                 static_cast<float>(second_w), static_cast<float>(second_h), static_cast<float>(q),
+                 0);
+        } else {
+            frames::full_window(first.data(), frame);
+            glBindTexture(GL_TEXTURE_2D, first_texture);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, first_w, first_h, GL_RGBA, GL_UNSIGNED_BYTE,
+                            first.data());
+            quad(vertices.data(), 0, 0, static_cast<float>(first_w), static_cast<float>(first_h), 0,
+                 0);
+            quad(&vertices[6], 100, 100, static_cast<float>(second_w), static_cast<float>(second_h),
+                 1, 0);
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(vertex)),
+                     vertices.data(), GL_STREAM_DRAW);
+        glUseProgram(layered);
+        glDrawArrays(GL_TRIANGLES, 0, 6 * first_quads);
+        glUseProgram(flat);
+        glBindTexture(GL_TEXTURE_2D, second_texture);
+        if (game || !floor_program)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, second_w, second_h, GL_RGBA, GL_UNSIGNED_BYTE,
+                            second.data());
+        glDrawArrays(GL_TRIANGLES, 6 * first_quads, 6);
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+        clock.frame++;
+    }
+    clock.report(load.name, program_name);
+    if (opt.crc) {
+        std::vector<uint8_t> shot(size_t{4} * frames::window_width * frames::window_height);
+        glReadPixels(0, 0, frames::window_width, frames::window_height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     shot.data());
+        std::printf("%s %s crc=%08x\n", load.name, program_name,
+                    frames::crc32(shot.data(), shot.size()));
+    }
+    glfwTerminate();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,6 +286,9 @@ int main(int argc, char** argv)
         glfwTerminate();
         return 1;
     }
+
+    if (load.what == frames::kind::game || load.what == frames::kind::background_sprite)
+        return run_two_textures(window, load, opt);
 
     const bool layered = load.what == frames::kind::many_images || load.what == frames::kind::tiles;
     const GLuint program = link(layered ? fragment_array_text : fragment_2d_text);
@@ -250,6 +407,8 @@ int main(int argc, char** argv)
         glClear(floor_program ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         switch (load.what) {
         case frames::kind::empty:
+        case frames::kind::game: // drawn by run_two_textures
+        case frames::kind::background_sprite:
             break;
         case frames::kind::full_window:
             frames::full_window(pixels.data(), static_cast<uint32_t>(clock.frame));

@@ -16,6 +16,7 @@ set -euo pipefail
 group_build=(
     g++ make cmake pkg-config               # toolchain
     libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies
+    libstb-dev                              # stb_rect_pack.h, the atlas pages' packer
     xvfb xauth xdotool                      # `make run` without a display: a virtual X server
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
 )

@@ -7,6 +7,27 @@
 
 #include <utility>
 
+// A batch of few runs, each of one texture (a background, sprites from a page, a HUD): each run
+// is drawn on the one-sampler program with its texture put on unit 0, the same pixels in the same
+// order. Unit 0 is left holding the last run's texture, and the slots are emptied right after, so
+// the next batch binds afresh whatever it claims.
+static void ryx_draw_runs(ryx_context_t* ctx)
+{
+    glUseProgram(ctx->single_program);
+    if (ctx->single_stale) {
+        glUniformMatrix4fv(ctx->single_projection, 1, GL_FALSE, ctx->projection);
+        ctx->single_stale = false;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    for (int32_t run = 0; run < ctx->run_count; run++) {
+        const int32_t start = ctx->run_start[run];
+        const int32_t end = run + 1 < ctx->run_count ? ctx->run_start[run + 1] : ctx->vertex_count;
+        glBindTexture(GL_TEXTURE_2D, ctx->slot_textures[ctx->run_slot[run]]);
+        glDrawArrays(GL_TRIANGLES, start, end - start);
+    }
+    glUseProgram(ctx->program);
+}
+
 void ryx_flush_batch(ryx_context_t* ctx)
 {
     if (ctx->vertex_count <= 0)
@@ -24,11 +45,16 @@ void ryx_flush_batch(ryx_context_t* ctx)
             ctx->single_stale = false;
         }
     }
-    glDrawArrays(GL_TRIANGLES, 0, ctx->vertex_count);
-    if (single)
-        glUseProgram(ctx->program);
+    if (!single && ctx->single_program && ctx->run_count > 1 && ctx->run_count <= RYX_RUNS) {
+        ryx_draw_runs(ctx);
+    } else {
+        glDrawArrays(GL_TRIANGLES, 0, ctx->vertex_count);
+        if (single)
+            glUseProgram(ctx->program);
+    }
     ctx->vertex_count = 0;
     ctx->unit0_count = 0;
+    ctx->run_count = 0;
     for (uint32_t& slot : ctx->slot_textures)
         slot = 0;
 }
@@ -59,7 +85,7 @@ static int8_t ryx_find_slot(ryx_context_t* ctx, uint32_t texture)
 // whatever the turn), so the triangles are the plain quad's.
 static void ryx_sprite_vertices(ryx_vertex_t* v, const ryx_image_t* img,
                                 const ryx_instance_t* instance, const ryx_sprite_t* sprite,
-                                int8_t tex)
+                                int8_t tex, const ryx_image_context_t* image_ctx)
 {
     const uint8_t flags = sprite->flags;
     const bool source = flags & RYX_SPRITE_SOURCE;
@@ -70,12 +96,16 @@ static void ryx_sprite_vertices(ryx_vertex_t* v, const ryx_image_t* img,
     // Computed from the image's size now, not when the rectangle was set: it may have been
     // resized since. Edges at whole pixels, so nearest sampling of a quad at a whole scale lands
     // on texel centres.
-    const auto width = static_cast<float>(img->width);
-    const auto height = static_cast<float>(img->height);
-    float u0 = static_cast<float>(sx) / width;
-    float u1 = static_cast<float>(sx + sw) / width;
-    float v0 = static_cast<float>(sy) / height;
-    float v1 = static_cast<float>(sy + sh) / height;
+    // On a page the rectangle is moved to where the image lies and divided by the page's side, a
+    // power of two: every edge is then exact too.
+    const uint32_t ox = image_ctx->page ? static_cast<uint32_t>(image_ctx->atlas_x) : 0;
+    const uint32_t oy = image_ctx->page ? static_cast<uint32_t>(image_ctx->atlas_y) : 0;
+    const auto width = static_cast<float>(image_ctx->page ? image_ctx->atlas_size : img->width);
+    const auto height = static_cast<float>(image_ctx->page ? image_ctx->atlas_size : img->height);
+    float u0 = static_cast<float>(ox + sx) / width;
+    float u1 = static_cast<float>(ox + sx + sw) / width;
+    float v0 = static_cast<float>(oy + sy) / height;
+    float v1 = static_cast<float>(oy + sy + sh) / height;
     if (flags & RYX_SPRITE_MIRROR_X)
         std::swap(u0, u1);
     if (flags & RYX_SPRITE_MIRROR_Y)
@@ -126,22 +156,38 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
     // Images none of whose instances uses a sprite property stop at the pointer test.
     const ryx_sprite_t* sprite = image_ctx->sprites ? ryx_sprite_of(img, instance) : nullptr;
     if (sprite && sprite->flags) {
-        ryx_sprite_vertices(v, img, instance, sprite, tex);
+        ryx_sprite_vertices(v, img, instance, sprite, tex, image_ctx);
     } else {
         const auto left = static_cast<float>(instance->x);
         const auto top = static_cast<float>(instance->y);
         const float right = left + static_cast<float>(img->width);
         const float bottom = top + static_cast<float>(img->height);
         const auto depth = static_cast<float>(instance->z);
-        v[0] = ryx_vertex_t{left, top, depth, 0.0f, 0.0f, tex};
-        v[1] = ryx_vertex_t{right, bottom, depth, 1.0f, 1.0f, tex};
-        v[2] = ryx_vertex_t{right, top, depth, 1.0f, 0.0f, tex};
-        v[3] = ryx_vertex_t{left, top, depth, 0.0f, 0.0f, tex};
-        v[4] = ryx_vertex_t{left, bottom, depth, 0.0f, 1.0f, tex};
-        v[5] = ryx_vertex_t{right, bottom, depth, 1.0f, 1.0f, tex};
+        float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+        if (image_ctx->page) {
+            const auto side = static_cast<float>(image_ctx->atlas_size);
+            u0 = static_cast<float>(image_ctx->atlas_x) / side;
+            v0 = static_cast<float>(image_ctx->atlas_y) / side;
+            u1 = static_cast<float>(image_ctx->atlas_x + static_cast<int32_t>(img->width)) / side;
+            v1 = static_cast<float>(image_ctx->atlas_y + static_cast<int32_t>(img->height)) / side;
+        }
+        v[0] = ryx_vertex_t{left, top, depth, u0, v0, tex};
+        v[1] = ryx_vertex_t{right, bottom, depth, u1, v1, tex};
+        v[2] = ryx_vertex_t{right, top, depth, u1, v0, tex};
+        v[3] = ryx_vertex_t{left, top, depth, u0, v0, tex};
+        v[4] = ryx_vertex_t{left, bottom, depth, u0, v1, tex};
+        v[5] = ryx_vertex_t{right, bottom, depth, u1, v1, tex};
     }
     if (tex == 0 && ctx->unit0_count == ctx->vertex_count)
         ctx->unit0_count += 6;
+    if (ctx->run_count == 0 ||
+        (ctx->run_count <= RYX_RUNS && ctx->run_slot[ctx->run_count - 1] != tex)) {
+        if (ctx->run_count < RYX_RUNS) {
+            ctx->run_start[ctx->run_count] = ctx->vertex_count;
+            ctx->run_slot[ctx->run_count] = tex;
+        }
+        ctx->run_count++;
+    }
     ctx->vertex_count += 6;
     if (ctx->vertex_count >= RYX_BATCH_SIZE)
         ryx_flush_batch(ctx);

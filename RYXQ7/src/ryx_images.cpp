@@ -19,6 +19,26 @@ static void ryx_set_size(ryx_image_t* image, uint32_t width, uint32_t height)
     *const_cast<uint32_t*>(&image->height) = height;
 }
 
+// Gives the image a texture of its own with storage of its size. Storage is given once per size,
+// here and in ryx_resize_image; each scene that draws the image refreshes it in place, which
+// drivers can do without reallocating.
+static void ryx_own_texture(ryx_image_context_t* image_ctx, uint32_t width, uint32_t height,
+                            const uint8_t* pixels)
+{
+    if (!image_ctx->texture) {
+        glGenTextures(1, &image_ctx->texture);
+        glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
 // --- Images ---
 
 ryx_image_t* ryx_new_image(ryx_t* ryx, uint32_t width, uint32_t height)
@@ -45,17 +65,12 @@ ryx_image_t* ryx_new_image(ryx_t* ryx, uint32_t width, uint32_t height)
         ryx_error(RYX_ENOMEM);
         return nullptr;
     }
-    // The texture comes after the last allocation: no failure path ever holds a GL object.
-    // Its storage is given once per size, here and in ryx_resize_image; each scene that draws
-    // the image refreshes it in place, which drivers can do without reallocating.
-    glGenTextures(1, &image_ctx->texture);
-    glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
-                 static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
+    // The texture comes after the last allocation: no failure path ever holds a GL object. A
+    // page that cannot be had is no failure either: the image takes a texture of its own.
+    ryx_context_t* ctx = ryx_ctx(ryx);
+    image_ctx->owner = ctx;
+    if (!ryx_atlas_place(ctx, image_ctx.get(), width, height))
+        ryx_own_texture(image_ctx.get(), width, height, pixels.get());
 
     image->pixels = pixels.release();
     image->context = image_ctx.release();
@@ -72,7 +87,10 @@ void ryx_delete_image(ryx_t* ryx, ryx_image_t* image)
     if (!node)
         return; // not this window's image: only its queue entries were ours to drop
     ryx_image_context_t* image_ctx = ryx_img_ctx(image);
-    glDeleteTextures(1, &image_ctx->texture);
+    if (image_ctx->page)
+        ryx_atlas_release(ctx, image_ctx, image->width, image->height);
+    else
+        glDeleteTextures(1, &image_ctx->texture);
     ryx_freen(6, image->pixels, image->instances, image_ctx->sprites, image_ctx, node, image);
 }
 
@@ -91,11 +109,19 @@ bool ryx_resize_image(ryx_image_t* image, uint32_t width, uint32_t height)
     if (new_bytes > old_bytes)
         std::memset(pixels + old_bytes, 0, new_bytes - old_bytes);
     image->pixels = pixels;
+    ryx_image_context_t* image_ctx = ryx_img_ctx(image);
+    // A rectangle of the new size, anywhere: nothing on a page outlives the scene it was sent
+    // for. Or storage of the new size in the image's own texture, freed if a page takes it.
+    if (image_ctx->page)
+        ryx_atlas_release(image_ctx->owner, image_ctx, image->width, image->height);
     ryx_set_size(image, width, height);
-    // The storage of the new size; scenes that draw the image refresh it in place.
-    glBindTexture(GL_TEXTURE_2D, ryx_img_ctx(image)->texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
-                 static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    const uint32_t own = image_ctx->texture;
+    if (image_ctx->owner && ryx_atlas_place(image_ctx->owner, image_ctx, width, height)) {
+        if (own)
+            glDeleteTextures(1, &own);
+    } else {
+        ryx_own_texture(image_ctx, width, height, pixels);
+    }
     return true;
 }
 

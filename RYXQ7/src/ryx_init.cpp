@@ -83,6 +83,7 @@ static bool ryx_init_render(ryx_t* ryx)
     glfwMakeContextCurrent(window);
     glfwSetFramebufferSizeCallback(window, framebuffer_callback);
     glfwSetWindowUserPointer(window, ryx);
+    ryx_watch_window_size(ryx);
     if (!ryx_platform_load_gl())
         return ryx_error(RYX_EGLAD);
 

@@ -99,7 +99,28 @@ typedef struct ryx_image_context {
     // instance of the image uses one, so plain images pay one pointer test per quad.
     ryx_sprite_t* sprites;
     size_t sprite_count;
+    // Where the pixels go on the GPU. A small image sits in a shared atlas page: `texture` is then
+    // the page's (not the image's to delete), `page` is 1 + the page's index in the context's
+    // list, and atlas_x, atlas_y is where the image's first pixel lies in a page of atlas_size
+    // texels a side, inside a border one texel wide that repeats each edge. `page` 0: the image
+    // has a texture of its own. `owner` is the context whose pages these are: resizing an image
+    // reaches them through it, since ryx_resize_image is given no handle.
+    uint32_t page;
+    int32_t atlas_x;
+    int32_t atlas_y;
+    int32_t atlas_size;
+    struct ryx_context* owner;
 } ryx_image_context_t;
+
+// An atlas page: a shared texture and the packer that places rectangles in it (ryx_atlas.cpp).
+typedef struct ryx_atlas_page ryx_atlas_page_t;
+
+// Images with both sides at most this many pixels share atlas pages; larger ones keep a texture
+// of their own. Pages start at RYX_ATLAS_FIRST_PAGE texels a side and grow, by doubling, to
+// RYX_ATLAS_PAGE (which WebGL 2 and every GL 3.3 driver of ours support) before another starts.
+constexpr int32_t RYX_ATLAS_LIMIT = 256;
+constexpr int32_t RYX_ATLAS_FIRST_PAGE = 512;
+constexpr int32_t RYX_ATLAS_PAGE = 2048;
 
 // Hook slots: the caller's param, then its function (null while no hook is set).
 typedef struct ryx_scroll_slot {
@@ -180,6 +201,9 @@ typedef struct ryx_framebuffer {
 // 2000 quads of six vertices: 12000 vertices of 24 bytes, 288 000 bytes per draw call.
 constexpr int32_t RYX_BATCH_SIZE = 12000;
 constexpr int32_t RYX_TEXTURE_SLOTS = 16;
+// A batch of at most this many runs of one texture is drawn a run at a time on the one-sampler
+// program; more runs take the sixteen-way program in one call.
+constexpr int32_t RYX_RUNS = 4;
 
 typedef struct ryx_context {
     uint32_t vertex_array;
@@ -243,6 +267,20 @@ typedef struct ryx_context {
     bool pads_read;
     ryx_gamepad_state_t pads[RYX_GAMEPAD_COUNT];
     ryx_gamepad_slot_t on_gamepad;
+    // The atlas pages: page_count slots, a slot NULL once its page was freed (an image's `page`
+    // names a slot, so slots never move). atlas_staging holds one image with its border on its
+    // way to a page. For tests and benchmarks: atlas_off, set before any image is made, gives
+    // every image a texture of its own, as before pages existed.
+    ryx_atlas_page_t** pages;
+    uint32_t page_count;
+    uint8_t* atlas_staging;
+    bool atlas_off;
+    // The batch's runs of quads on one unit, in order: where each starts and its unit, for the
+    // first RYX_RUNS of them; run_count counts on past that. A batch of few runs (a background,
+    // sprites from a page, a HUD) is drawn run by run with the one-sampler program.
+    int32_t run_count;
+    int32_t run_start[RYX_RUNS];
+    int8_t run_slot[RYX_RUNS];
 } ryx_context_t;
 
 // --- Process globals ---
@@ -332,6 +370,8 @@ uint32_t ryx_rgba_to_mono(uint32_t colour);
 // --- Projection, instances, batch ---
 
 void ryx_update_matrix(const ryx_t* ryx);
+// Reads the window's size into ryx->width and ryx->height, and keeps them current from then on.
+void ryx_watch_window_size(ryx_t* ryx);
 ryx_instance_t* ryx_grow_instances(ryx_image_t* img, bool* did_realloc);
 void ryx_sort_renderqueue(ryx_list_t** lst);
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
@@ -339,6 +379,25 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
 // it has none (or points elsewhere, as a test's own record may).
 const ryx_sprite_t* ryx_sprite_of(const ryx_image_t* img, const ryx_instance_t* instance);
 void ryx_flush_batch(ryx_context_t* ctx);
+
+// --- Atlas pages (ryx_atlas.cpp; ryx_atlas_off.cpp in a build without them) ---
+
+// Gives the image (its size already set, its context's `owner` too) a rectangle in a page and
+// points its context at it. False when it is too large, the atlas is off, or a page could not be
+// had (no memory): the caller then gives it a texture of its own, as it would anyway. Placing
+// may move other images within their page: harmless between scenes, since every image drawn is
+// sent again, and never called during one.
+bool ryx_atlas_place(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
+                     uint32_t height);
+// Gives back the image's rectangle (its context then has `page` 0 and `texture` 0).
+void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
+                       uint32_t height);
+// Sends the image's pixels, with their border, into its rectangle.
+void ryx_atlas_upload(ryx_context_t* ctx, const ryx_image_t* image);
+// Frees the page records at teardown; their textures went with the GL context.
+void ryx_atlas_free(ryx_context_t* ctx);
+// Pages in use and the texels they hold (for tests and the soak).
+uint32_t ryx_atlas_pages(const ryx_context_t* ctx, uint64_t* texels);
 
 // Draws the render queue into the bound framebuffer, whose colour buffer the caller has just
 // cleared: sorts the queue if it may be out of order, uploads what it draws, and takes care of

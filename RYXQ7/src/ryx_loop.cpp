@@ -30,7 +30,7 @@ void ryx_loop(ryx_t* ryx)
         const bool logical = ryx_logical_begin(ryx);
         glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT); // depth is the scene's business
-        glfwGetWindowSize(window, &ryx->width, &ryx->height);
+        // ryx->width and ryx->height follow the window through its size callback.
         // A minimised window keeps the last projection rather than a degenerate one.
         if (ryx->width > 1 || ryx->height > 1)
             ryx_update_matrix(ryx);

@@ -22,8 +22,13 @@ bool ryx_image_list_intact(const ryx_context_t* ctx)
 
 // Callers write image->pixels directly and we keep no dirty flag, so the buffer is the only truth:
 // every image drawn is sent again, into the storage it got when made or resized.
-static void ryx_upload_image(const ryx_image_t* image, const ryx_image_context_t* image_ctx)
+static void ryx_upload_image(ryx_context_t* ctx, const ryx_image_t* image,
+                             const ryx_image_context_t* image_ctx)
 {
+    if (image_ctx->page) {
+        ryx_atlas_upload(ctx, image);
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(image->width),
                     static_cast<GLsizei>(image->height), GL_RGBA, GL_UNSIGNED_BYTE, image->pixels);
@@ -58,7 +63,7 @@ static bool ryx_prepare_scene(ryx_context_t* ctx)
         ryx_image_context_t* image_ctx = ryx_img_ctx(image);
         if (image_ctx->uploaded_scene != scene) {
             image_ctx->uploaded_scene = scene;
-            ryx_upload_image(image, image_ctx);
+            ryx_upload_image(ctx, image, image_ctx);
         }
     }
     return in_order;

@@ -18,12 +18,24 @@ static void ryx_close_callback(GLFWwindow* window)
     hook.func(hook.param);
 }
 
+// Installed from the start, hook or not: the frame takes the window's size from here rather than
+// asking for it every frame (a round trip to the X server that a frame need not make).
 static void ryx_resize_callback(GLFWwindow* window, int width, int height)
 {
-    const auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
+    auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
+    ryx->width = width;
+    ryx->height = height;
     const ryx_resize_slot_t& hook = ryx_ctx(ryx)->on_resize;
     if (hook.func)
         hook.func(width, height, hook.param);
+}
+
+void ryx_watch_window_size(ryx_t* ryx)
+{
+    // The size it was created at may not be the one asked for (maximised, full screen); later
+    // changes come to the callback.
+    glfwGetWindowSize(ryx_glfw_window(ryx), &ryx->width, &ryx->height);
+    glfwSetWindowSizeCallback(ryx_glfw_window(ryx), ryx_resize_callback);
 }
 
 // --- Projection ---
@@ -67,7 +79,6 @@ void ryx_close_hook(ryx_t* ryx, ryx_close_func func, void* param)
 void ryx_resize_hook(ryx_t* ryx, ryx_resize_func func, void* param)
 {
     ryx_ctx(ryx)->on_resize = ryx_resize_slot_t{param, func};
-    glfwSetWindowSizeCallback(ryx_glfw_window(ryx), ryx_resize_callback);
 }
 
 void ryx_set_icon(ryx_t* ryx, const ryx_texture_t* image)

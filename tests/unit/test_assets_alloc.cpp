@@ -244,6 +244,9 @@ TEST(AllocationFailure, TextureCopiesLeaveNoImageBehind)
     ryx_set_setting(RYX_HEADLESS, 1);
     ryx_t* ryx = ryx_init(64, 64, "alloc", false);
     ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+    // Counts an image's own blocks: pages are the context's, made by the first small image and
+    // kept past it, and a page that cannot be had leaves the image its own texture.
+    ryx_ctx(ryx)->atlas_off = true;
     uint8_t pixels[2 * 2 * 4] = {};
     ryx_texture_t texture = {2, 2, 4, pixels};
     uint32_t xy[2] = {1, 1};

@@ -48,6 +48,8 @@ class Batch : public RyxWindow
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
+        // These tests are about each image's own texture: every image here gets one.
+        ryx_ctx(ryx)->atlas_off = true;
         recording = std::make_unique<recorders>();
         calls.clear();
         uploads.clear();

@@ -60,6 +60,8 @@ class FastPaths : public RyxWindow
         if (HasFatalFailure())
             return;
         ctx = ryx_ctx(ryx);
+        // These tests are about each image's own texture: every image here gets one.
+        ctx->atlas_off = true;
         ASSERT_NE(ctx->single_program, 0u) << "the one-sampler program did not link";
         shot = std::make_unique<ryx_test_frame>(ryx);
     }

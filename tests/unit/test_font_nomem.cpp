@@ -48,6 +48,9 @@ TEST(FontNoMemory, PutStringLeavesNothingBehindWhicheverAllocationFails)
     ryx_t* ryx = ryx_init(320, 240, "font", false);
     ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
     ryx_context_t* ctx = ryx_ctx(ryx);
+    // Counts an image's own blocks: pages are the context's, made by the first small image and
+    // kept past it, and a page that cannot be had leaves the image its own texture.
+    ctx->atlas_off = true;
     ASSERT_NE(ryx_new_image(ryx, 4, 4), nullptr); // so that removal works on a non-empty list
 
     texture_counter counting;

@@ -23,6 +23,8 @@ class Images : public RyxWindow
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
+        // These tests are about each image's own texture: every image here gets one.
+        ryx_ctx(ryx)->atlas_off = true;
         sort_queue = false;
     }
     ryx_context_t* ctx() const { return ryx_ctx(ryx); }

@@ -30,6 +30,9 @@ class OutOfMemory : public RyxWindow
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
+        // Counts an image's own blocks: pages are the context's, made by the first small image
+        // and kept past it, and a page that cannot be had leaves the image its own texture.
+        ryx_ctx(ryx)->atlas_off = true;
         ryx_test_alloc_forget(false);
         sort_queue = false;
     }

@@ -21,7 +21,7 @@ namespace
 std::vector<std::string> trace;
 GLuint main_program = 0;           // the frame's projection goes to this one; see record_matrix
 std::deque<double> scripted_times; // glfwGetTime answers, while any are left
-std::deque<std::pair<int, int>> scripted_sizes;  // glfwGetWindowSize answers, likewise
+int size_asks = 0;                 // calls of glfwGetWindowSize
 std::vector<std::vector<float>> depths_per_draw; // the z of each quad, per draw call
 
 } // namespace
@@ -52,11 +52,8 @@ double __wrap_glfwGetTime(void)
 }
 void __wrap_glfwGetWindowSize(GLFWwindow* window, int* width, int* height)
 {
-    if (scripted_sizes.empty())
-        return __real_glfwGetWindowSize(window, width, height);
-    *width = scripted_sizes.front().first;
-    *height = scripted_sizes.front().second;
-    scripted_sizes.pop_front();
+    size_asks++;
+    __real_glfwGetWindowSize(window, width, height);
 }
 }
 
@@ -140,10 +137,12 @@ class Loop : public RyxWindow
         if (HasFatalFailure())
             return;
         main_program = ryx_ctx(ryx)->program;
+        // The traces name each image's own storage and uploads.
+        ryx_ctx(ryx)->atlas_off = true;
         ryx_errno = RYX_OK;
         trace.clear();
         scripted_times.clear();
-        scripted_sizes.clear();
+        size_asks = 0;
         depths_per_draw.clear();
         recording = std::make_unique<recorders>();
         real_buffer_data = recording->data.original();
@@ -182,11 +181,11 @@ TEST_F(Loop, FrameRunsItsStepsInOrder)
     ryx_loop_hook(ryx, closing_hook, ryx);
     ryx_loop(ryx);
     // Storage when the images are made; each frame sends them in the order the queue first
-    // shows them, then one draw for both quads; swap, then the poll.
+    // shows them, then the batch: two textures in two runs, a draw for each; swap, then the poll.
     EXPECT_EQ(trace,
               (std::vector<std::string>{"storage 2x2", "storage 3x3", "clear colour 0.2 0.2 0.2 1",
                                         "clear", "matrix", "hook a", "hook close", "upload 2x2",
-                                        "upload 3x3", "draw 12", "swap", "poll"}));
+                                        "upload 3x3", "draw 6", "draw 6", "swap", "poll"}));
 }
 
 TEST_F(Loop, CloseFromTheFirstHookSkipsTheOthersButFinishesTheFrame)
@@ -248,8 +247,14 @@ TEST_F(Loop, DepthChangedInAHookIsSortedBeforeThatFramesDraw)
 TEST_F(Loop, MinimisedWindowKeepsTheMatrixButRunsTheRest)
 {
     // Three frames at 64 x 48, 1 x 1 and 0 x 0, then one at 2 x 1: only both sides at most 1
-    // skip the projection.
-    scripted_sizes = {{64, 48}, {1, 1}, {0, 0}, {2, 1}};
+    // skip the projection. The sizes arrive as GLFW gives them, through the window's size
+    // callback during a frame's poll (called here from the hook, which comes after the frame's
+    // projection); the loop never asks for the size itself.
+    static GLFWwindowsizefun deliver = nullptr;
+    auto* window = static_cast<GLFWwindow*>(ryx->window);
+    deliver = glfwSetWindowSizeCallback(window, nullptr);
+    glfwSetWindowSizeCallback(window, deliver);
+    ASSERT_NE(deliver, nullptr);
     placed_image(2);
     static int frames = 0;
     frames = 0;
@@ -257,11 +262,18 @@ TEST_F(Loop, MinimisedWindowKeepsTheMatrixButRunsTheRest)
         ryx,
         [](void* ryx) {
             trace.emplace_back("hook");
+            static const int sizes[][2] = {{1, 1}, {0, 0}, {2, 1}};
+            auto* handle = static_cast<ryx_t*>(ryx);
+            if (frames < 3)
+                deliver(static_cast<GLFWwindow*>(handle->window), sizes[frames][0],
+                        sizes[frames][1]);
             if (++frames == 4)
-                ryx_close_window(static_cast<ryx_t*>(ryx));
+                ryx_close_window(handle);
         },
         ryx);
+    size_asks = 0;
     ryx_loop(ryx);
+    EXPECT_EQ(size_asks, 0);
     std::vector<std::string> expected = {"storage 2x2"}; // once, not per frame
     for (bool matrix : {true, false, false, true}) {
         expected.insert(expected.end(), {"clear colour 0.2 0.2 0.2 1", "clear"});

@@ -313,6 +313,8 @@ class Uploads : public ::testing::Test
         ryx_set_setting(RYX_HEADLESS, 1);
         ryx = ryx_init(width, height, "uploads", false);
         ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+        // These tests are about each image's own texture: every image here gets one.
+        ryx_ctx(ryx)->atlas_off = true;
         s.ryx = ryx;
         storage.clear();
         sent.clear();

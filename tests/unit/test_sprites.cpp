@@ -102,6 +102,15 @@ class Sprites : public RyxWindow
 {
   protected:
     Sprites() : RyxWindow(64, 48, "sprites") {}
+    void SetUp() override
+    {
+        RyxWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The quads' texture coordinates are checked as an own texture gives them; test_atlas
+        // checks that pages draw the same pixels.
+        ryx_ctx(ryx)->atlas_off = true;
+    }
 
     ryx_image_t* sheet(uint32_t width, uint32_t height)
     {

@@ -1,0 +1,297 @@
+// ryx_atlas.cpp - atlas pages: small images share a few large textures, so that a scene of many
+// images binds few textures and its batches take the one-sampler program. Rectangles are placed
+// by stb_rect_pack, a skyline packer. It cannot free a rectangle, so a page counts the area given
+// back to it and is packed afresh from its live images once that area is worth having. Nothing on
+// a page needs keeping between scenes (every image drawn is sent again, border and all), so
+// packing afresh, or growing the texture, moves images for the cost of the packing alone.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+
+#include <glad/glad.h>
+
+#include <algorithm>
+#include <cstring>
+
+// The packer's functions are static here (none of its symbols reaches the user's program), and
+// the ones this unit leaves unused must not warn.
+#define STBRP_STATIC
+#define STB_RECT_PACK_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wconversion"
+#endif
+#include <stb_rect_pack.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+struct ryx_atlas_page {
+    uint32_t texture;
+    int32_t size;  // texels a side
+    uint32_t live; // images placed on it
+    uint64_t dead; // texels of the rectangles given back since it was last packed afresh
+    // Points into nodes and into itself: the record is never copied, only replaced.
+    stbrp_context packer;
+    stbrp_node* nodes;
+};
+
+// A rectangle holds the image and its border.
+static uint64_t ryx_rect_texels(uint32_t width, uint32_t height)
+{
+    return uint64_t{width + 2} * (height + 2);
+}
+
+static ryx_atlas_page_t* ryx_page_new(int32_t size)
+{
+    ryx_owned_t<ryx_atlas_page_t> page(ryx_calloc<ryx_atlas_page_t>(1));
+    // One node per column: the packer then never runs short of them.
+    ryx_owned_t<stbrp_node> nodes(ryx_calloc<stbrp_node>(static_cast<size_t>(size)));
+    if (!page || !nodes)
+        return nullptr;
+    page->size = size;
+    page->nodes = nodes.release();
+    stbrp_init_target(&page->packer, size, size, page->nodes, size);
+    return page.release();
+}
+
+static void ryx_page_free(ryx_atlas_page_t* page)
+{
+    if (page)
+        ryx_freen(2, page->nodes, page);
+}
+
+// Storage for the page's size; what it held is gone, and every image drawn is sent again anyway.
+static void ryx_page_storage(const ryx_atlas_page_t* page)
+{
+    glBindTexture(GL_TEXTURE_2D, page->texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, page->size, page->size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+}
+
+static void ryx_assign(ryx_image_context_t* image_ctx, const ryx_atlas_page_t* page, uint32_t index,
+                       const stbrp_rect& rect)
+{
+    image_ctx->page = index + 1;
+    image_ctx->texture = page->texture;
+    image_ctx->atlas_x = rect.x + 1;
+    image_ctx->atlas_y = rect.y + 1;
+    image_ctx->atlas_size = page->size;
+}
+
+static bool ryx_page_take(ryx_atlas_page_t* page, uint32_t index, ryx_image_context_t* image_ctx,
+                          uint32_t width, uint32_t height)
+{
+    stbrp_rect rect = {
+        0, static_cast<stbrp_coord>(width + 2), static_cast<stbrp_coord>(height + 2), 0, 0, 0};
+    if (!stbrp_pack_rects(&page->packer, &rect, 1))
+        return false;
+    ryx_assign(image_ctx, page, index, rect);
+    page->live++;
+    return true;
+}
+
+// Packs page `index`'s live images, and the newcomer if there is one, afresh into a page of
+// `size` texels a side. All or nothing: a skyline packer given the same rectangles in another
+// order may not fit them all, and then the page stays exactly as it was.
+static bool ryx_page_repack(ryx_context_t* ctx, uint32_t index, int32_t size,
+                            ryx_image_context_t* newcomer, uint32_t width, uint32_t height)
+{
+    ryx_atlas_page_t* old = ctx->pages[index];
+    const size_t count = old->live + (newcomer ? 1u : 0u);
+    ryx_owned_t<stbrp_rect> rects(ryx_calloc<stbrp_rect>(std::max<size_t>(count, 1)));
+    ryx_owned_t<ryx_image_context_t*> owners(
+        ryx_calloc<ryx_image_context_t*>(std::max<size_t>(count, 1)));
+    ryx_atlas_page_t* page = rects && owners ? ryx_page_new(size) : nullptr;
+    if (!page)
+        return false;
+    size_t n = 0;
+    for (const ryx_list_t* node = ctx->image_list; node && n < count; node = node->next) {
+        const auto* image = static_cast<const ryx_image_t*>(node->content);
+        ryx_image_context_t* image_ctx = image ? ryx_img_ctx(image) : nullptr;
+        if (!image_ctx || image_ctx->page != index + 1)
+            continue;
+        rects.get()[n] = stbrp_rect{static_cast<int>(n),
+                                    static_cast<stbrp_coord>(image->width + 2),
+                                    static_cast<stbrp_coord>(image->height + 2),
+                                    0,
+                                    0,
+                                    0};
+        owners.get()[n++] = image_ctx;
+    }
+    if (newcomer) {
+        rects.get()[n] = stbrp_rect{static_cast<int>(n),
+                                    static_cast<stbrp_coord>(width + 2),
+                                    static_cast<stbrp_coord>(height + 2),
+                                    0,
+                                    0,
+                                    0};
+        owners.get()[n++] = newcomer;
+    }
+    if (n != count || !stbrp_pack_rects(&page->packer, rects.get(), static_cast<int>(n))) {
+        ryx_page_free(page);
+        return false;
+    }
+    page->texture = old->texture;
+    page->live = static_cast<uint32_t>(n);
+    if (size != old->size)
+        ryx_page_storage(page);
+    for (size_t i = 0; i < n; i++)
+        ryx_assign(owners.get()[i], page, index, rects.get()[i]);
+    ctx->pages[index] = page;
+    ryx_page_free(old);
+    return true;
+}
+
+// The side pages grow to: RYX_ATLAS_PAGE, or less where the driver's textures are smaller.
+static int32_t ryx_page_limit()
+{
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    return std::max(RYX_ATLAS_FIRST_PAGE, std::min<int32_t>(RYX_ATLAS_PAGE, most));
+}
+
+// A new page in the first free slot, with the image on it.
+static bool ryx_page_add(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
+                         uint32_t height)
+{
+    if (!ctx->atlas_staging) {
+        constexpr size_t side = RYX_ATLAS_LIMIT + 2;
+        ctx->atlas_staging = static_cast<uint8_t*>(std::malloc(side * side * 4));
+        if (!ctx->atlas_staging)
+            return false;
+    }
+    uint32_t index = 0;
+    while (index < ctx->page_count && ctx->pages[index])
+        index++;
+    if (index == ctx->page_count) {
+        const uint32_t count = ctx->page_count ? ctx->page_count * 2 : 4;
+        auto* grown = static_cast<ryx_atlas_page_t**>(
+            std::realloc(ctx->pages, count * sizeof(ryx_atlas_page_t*)));
+        if (!grown)
+            return false;
+        std::fill(grown + ctx->page_count, grown + count, nullptr);
+        ctx->pages = grown;
+        ctx->page_count = count;
+    }
+    ryx_atlas_page_t* page = ryx_page_new(RYX_ATLAS_FIRST_PAGE);
+    if (!page)
+        return false;
+    // Nearest and clamped, as an image's own texture is; the border keeps neighbours apart.
+    glGenTextures(1, &page->texture);
+    glBindTexture(GL_TEXTURE_2D, page->texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ryx_page_storage(page);
+    ctx->pages[index] = page;
+    return ryx_page_take(page, index, image_ctx, width, height);
+}
+
+bool ryx_atlas_place(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
+                     uint32_t height)
+{
+    if (ctx->atlas_off || width > RYX_ATLAS_LIMIT || height > RYX_ATLAS_LIMIT)
+        return false;
+    // First fit, in page order: the first pages fill up and the later ones stay few.
+    for (uint32_t i = 0; i < ctx->page_count; i++)
+        if (ctx->pages[i] && ryx_page_take(ctx->pages[i], i, image_ctx, width, height))
+            return true;
+    // Given-back area, once it is an eighth of a page and enough for the newcomer: packing is
+    // linear in the page's images, so it waits until it wins something worth that.
+    const uint64_t need = ryx_rect_texels(width, height);
+    for (uint32_t i = 0; i < ctx->page_count; i++) {
+        const ryx_atlas_page_t* page = ctx->pages[i];
+        const uint64_t eighth = uint64_t(page ? page->size : 0) * (page ? page->size : 0) / 8;
+        if (page && page->dead >= need && page->dead >= eighth &&
+            ryx_page_repack(ctx, i, page->size, image_ctx, width, height))
+            return true;
+    }
+    // A larger page before another one: fewer pages, fewer textures per batch.
+    const int32_t limit = ryx_page_limit();
+    for (uint32_t i = 0; i < ctx->page_count; i++) {
+        const ryx_atlas_page_t* page = ctx->pages[i];
+        if (page && page->size < limit &&
+            ryx_page_repack(ctx, i, std::min(limit, page->size * 2), image_ctx, width, height))
+            return true;
+    }
+    return ryx_page_add(ctx, image_ctx, width, height);
+}
+
+void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
+                       uint32_t height)
+{
+    const uint32_t index = image_ctx->page - 1;
+    ryx_atlas_page_t* page = ctx->pages[index];
+    image_ctx->page = 0;
+    image_ctx->texture = 0;
+    if (--page->live > 0) {
+        page->dead += ryx_rect_texels(width, height);
+        return;
+    }
+    // An empty page: freed while another page remains, else kept for the next image (deleting
+    // and creating one by one, as a soak does, then makes no GL call), at its first size.
+    bool other = false;
+    for (uint32_t i = 0; i < ctx->page_count && !other; i++)
+        other = i != index && ctx->pages[i];
+    if (other) {
+        glDeleteTextures(1, &page->texture);
+        ryx_page_free(page);
+        ctx->pages[index] = nullptr;
+    } else if (page->size == RYX_ATLAS_FIRST_PAGE ||
+               !ryx_page_repack(ctx, index, RYX_ATLAS_FIRST_PAGE, nullptr, 0, 0)) {
+        stbrp_init_target(&page->packer, page->size, page->size, page->nodes, page->size);
+        page->dead = 0;
+    }
+}
+
+void ryx_atlas_upload(ryx_context_t* ctx, const ryx_image_t* image)
+{
+    // The image with a copy of each edge around it (the corners repeat the corner pixels), so
+    // that a sample that strays past an edge reads what an own texture's clamp would give.
+    const ryx_image_context_t* image_ctx = ryx_img_ctx(image);
+    const uint32_t width = image->width;
+    const uint32_t height = image->height;
+    const size_t row = static_cast<size_t>(width) * 4;
+    uint8_t* out = ctx->atlas_staging;
+    for (uint32_t y = 0; y < height + 2; y++) {
+        const uint32_t from = y == 0 ? 0 : std::min(y - 1, height - 1);
+        const uint8_t* src = image->pixels + from * row;
+        std::memcpy(out, src, 4);
+        std::memcpy(out + 4, src, row);
+        std::memcpy(out + 4 + row, src + row - 4, 4);
+        out += row + 8;
+    }
+    glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, image_ctx->atlas_x - 1, image_ctx->atlas_y - 1,
+                    static_cast<GLsizei>(width + 2), static_cast<GLsizei>(height + 2), GL_RGBA,
+                    GL_UNSIGNED_BYTE, ctx->atlas_staging);
+}
+
+void ryx_atlas_free(ryx_context_t* ctx)
+{
+    for (uint32_t i = 0; i < ctx->page_count; i++)
+        ryx_page_free(ctx->pages[i]);
+    ryx_freen(2, ctx->pages, ctx->atlas_staging);
+    ctx->pages = nullptr;
+    ctx->page_count = 0;
+    ctx->atlas_staging = nullptr;
+}
+
+uint32_t ryx_atlas_pages(const ryx_context_t* ctx, uint64_t* texels)
+{
+    uint32_t count = 0;
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < ctx->page_count; i++) {
+        if (const ryx_atlas_page_t* page = ctx->pages[i]) {
+            count++;
+            sum += uint64_t(page->size) * page->size;
+        }
+    }
+    if (texels)
+        *texels = sum;
+    return count;
+}

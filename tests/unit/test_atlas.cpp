@@ -1,0 +1,460 @@
+// Atlas pages: small images share page textures, and nothing on screen may tell. Each scene of
+// the table is drawn in two windows, pages on and off (every image with its own texture), on the
+// fast and the depth-tested paths; the pictures must match byte for byte. Then that the pages are
+// really used, and that churn leaves them bounded.
+#include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
+#include "ryx_test_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int width = 320;
+constexpr int height = 240;
+
+// A pattern no two images or neighbouring pixels share, so that a texel taken from the wrong
+// place, in the page or in the image, shows. Some pixels half transparent, to blend.
+uint32_t pattern(uint32_t seed, uint32_t x, uint32_t y)
+{
+    uint32_t h = seed * 2654435761u ^ (x * 40503u + y * 9973u + 1u) * 2246822519u;
+    h ^= h >> 15;
+    h *= 2654435761u;
+    h ^= h >> 13;
+    return (h & 0xFFFFFF00u) | (((x + y) % 5 == 0) ? 0x80u : 0xFFu);
+}
+
+void fill(ryx_image_t* img, uint32_t seed)
+{
+    for (uint32_t y = 0; y < img->height; y++)
+        for (uint32_t x = 0; x < img->width; x++)
+            ryx_put_pixel(img, x, y, pattern(seed, x, y));
+}
+
+struct stage {
+    ryx_t* ryx = nullptr;
+    std::vector<ryx_image_t*> images;
+
+    ryx_image_t* image(uint32_t w, uint32_t h)
+    {
+        ryx_image_t* img = ryx_new_image(ryx, w, h);
+        EXPECT_NE(img, nullptr);
+        if (img)
+            fill(img, static_cast<uint32_t>(images.size()) + 1);
+        images.push_back(img);
+        return img;
+    }
+    int32_t place(ryx_image_t* img, int32_t x, int32_t y)
+    {
+        const int32_t index = ryx_image_to_window(ryx, img, x, y);
+        EXPECT_GE(index, 0);
+        return index;
+    }
+};
+
+using step_fn = void (*)(stage& s, int frame);
+
+struct picture_run {
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<std::vector<GLint>> programs;
+    uint32_t single_program = 0;
+};
+
+picture_run run_scene(step_fn step, int frames, bool atlas, bool depth_always)
+{
+    picture_run out;
+    ryx_set_setting(RYX_HEADLESS, 1);
+    ryx_t* ryx = ryx_init(width, height, "atlas", false);
+    EXPECT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+    if (!ryx)
+        return out;
+    ryx_ctx(ryx)->atlas_off = !atlas;
+    ryx_ctx(ryx)->depth_always = depth_always;
+    out.single_program = ryx_ctx(ryx)->single_program;
+    stage s;
+    s.ryx = ryx;
+    {
+        ryx_test_frame frame(ryx);
+        for (int f = 0; f < frames; f++) {
+            step(s, f);
+            frame.run();
+            out.frames.push_back(frame.pixels());
+            out.programs.push_back(frame.programs());
+        }
+    }
+    ryx_terminate(ryx);
+    return out;
+}
+
+// W3's scene in small: 64 images of 32 x 32, 400 instances.
+void many_images(stage& s, int frame)
+{
+    if (frame > 0)
+        return;
+    for (int n = 0; n < 64; n++)
+        s.image(32, 32);
+    uint32_t seed = 5;
+    for (int i = 0; i < 400; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        s.place(s.images[static_cast<size_t>(i) % 64], static_cast<int32_t>(seed >> 8) % 300 - 10,
+                static_cast<int32_t>(seed >> 20) % 230 - 10);
+    }
+}
+
+// W4's tiles in small: a grid of 16 x 16 tiles from 40 images, one rewritten every frame.
+void tiles(stage& s, int frame)
+{
+    if (frame == 0) {
+        for (int n = 0; n < 40; n++)
+            s.image(16, 16);
+        for (int i = 0; i < 20 * 15; i++)
+            s.place(s.images[static_cast<size_t>(i * 7) % 40], i % 20 * 16, i / 20 * 16);
+    }
+    fill(s.images[0], 100u + static_cast<uint32_t>(frame));
+}
+
+// Sides at the edges of the rule: 1 x 1, the limit, one above it on each side, odd sizes.
+void sizes(stage& s, int frame)
+{
+    if (frame > 0)
+        return;
+    const uint32_t sides[][2] = {{1, 1},  {256, 256}, {257, 257}, {256, 257}, {257, 3},
+                                 {7, 13}, {255, 3},   {1, 200},   {199, 1},   {3, 3}};
+    int32_t x = -40;
+    for (const auto& side : sides) {
+        ryx_image_t* img = s.image(side[0], side[1]);
+        s.place(img, x, (x * 7) % 50);
+        s.place(img, x + 3, 120);
+        x += 37;
+    }
+}
+
+// Every transform that is exact on an own texture, on an image packed among neighbours whose
+// pixels would show if a sample strayed out of its rectangle.
+void transforms(stage& s, int frame)
+{
+    if (frame > 0)
+        return;
+    for (int n = 0; n < 6; n++)
+        s.image(5 + static_cast<uint32_t>(n), 9);
+    ryx_image_t* sheet = s.image(24, 16);
+    for (int n = 0; n < 6; n++)
+        s.image(9, 5 + static_cast<uint32_t>(n));
+    struct sprite_case {
+        int32_t x, y;
+        bool source;
+        float scale_x, scale_y;
+        bool mirror_x, mirror_y;
+        float degrees;
+        bool centre;
+    };
+    const sprite_case cases[] = {
+        {4, 4, false, 1, 1, false, false, 0, false},
+        {40, 4, true, 1, 1, false, false, 0, false},
+        {70, 4, false, 2, 3, false, false, 0, false},
+        {130, 4, true, 3, 2, false, false, 0, false},
+        {4, 70, false, 1, 1, true, false, 0, false},
+        {40, 70, false, 1, 1, false, true, 0, false},
+        {70, 70, true, 2, 2, true, true, 0, false},
+        {140, 70, false, 1, 1, false, false, 90, false},
+        {180, 70, false, 1, 1, false, false, 180, true},
+        {220, 70, true, 1, 1, false, false, 270, true},
+        {40, 140, true, 2, 1, true, false, 90, true},
+        {120, 160, false, 1, 1, false, false, 270, false},
+        {200, 140, true, 4, 4, false, true, 180, false},
+        {300, 200, false, 3, 3, false, false, 90, true},
+    };
+    for (const sprite_case& c : cases) {
+        const int32_t i = s.place(sheet, c.x, c.y);
+        if (c.source) {
+            EXPECT_TRUE(ryx_set_instance_source(sheet, i, 3, 2, 13, 11));
+        }
+        EXPECT_TRUE(ryx_set_instance_scale(sheet, i, c.scale_x, c.scale_y));
+        EXPECT_TRUE(ryx_set_instance_mirror(sheet, i, c.mirror_x, c.mirror_y));
+        const float w = (c.source ? 13.0f : 24.0f) * c.scale_x;
+        const float h = (c.source ? 11.0f : 16.0f) * c.scale_y;
+        EXPECT_TRUE(ryx_set_instance_rotation(sheet, i, c.degrees, c.centre ? w / 2 : 0,
+                                              c.centre ? h / 2 : 0));
+    }
+    for (size_t n = 0; n < s.images.size(); n++)
+        if (s.images[n] != sheet)
+            s.place(s.images[n], static_cast<int32_t>(n) * 20, 220);
+}
+
+// Images resized (within the limit, across it and back), deleted and made between frames.
+void churn(stage& s, int frame)
+{
+    if (frame == 0) {
+        for (int n = 0; n < 12; n++)
+            s.place(s.image(10 + static_cast<uint32_t>(n), 12), n * 25, n * 17);
+        return;
+    }
+    ryx_image_t* a = s.images[static_cast<size_t>(frame) % s.images.size()];
+    const uint32_t grown[] = {40, 300, 9, 256, 257, 3};
+    const uint32_t side = grown[static_cast<size_t>(frame) % 6];
+    EXPECT_TRUE(ryx_resize_image(a, side, side / 2 + 1));
+    fill(a, 50u + static_cast<uint32_t>(frame));
+    ryx_image_t* gone = s.images[static_cast<size_t>(frame * 5) % s.images.size()];
+    if (gone != a) {
+        ryx_delete_image(s.ryx, gone);
+        s.images.erase(std::find(s.images.begin(), s.images.end(), gone));
+    }
+    ryx_image_t* made = s.image(20 + static_cast<uint32_t>(frame), 7);
+    s.place(made, frame * 30, 100);
+    s.place(made, 200 - frame * 9, 30 + frame * 11);
+}
+
+// More rectangles than one page of 2048 x 2048 holds: 70 images of 256 x 256.
+void pages(stage& s, int frame)
+{
+    if (frame > 0)
+        return;
+    for (int n = 0; n < 70; n++)
+        s.place(s.image(256, 256), (n * 37) % 300 - 100, (n * 53) % 220 - 100);
+}
+
+// More textures than a batch's 16 units: 20 large images interleaved with small ones on pages.
+void many_textures(stage& s, int frame)
+{
+    if (frame > 0)
+        return;
+    for (int n = 0; n < 20; n++) {
+        ryx_image_t* large = s.image(260, 6);
+        ryx_image_t* small = s.image(12, 12);
+        s.place(large, -(n * 11), n * 11);
+        s.place(small, n * 15, n * 11 + 3);
+        s.place(large, 60 - n * 3, n * 12 + 1);
+    }
+}
+
+// A game's frame: a full-window background, sprites from two images, a HUD wider than a page
+// rectangle; three runs of one texture each once the sprites share a page.
+void game_frame(stage& s, int frame)
+{
+    if (frame > 0)
+        return;
+    ryx_image_t* background = s.image(width, height);
+    ryx_image_t* hero = s.image(16, 16);
+    ryx_image_t* coin = s.image(8, 8);
+    ryx_image_t* hud = s.image(300, 20);
+    s.place(background, 0, 0);
+    for (int i = 0; i < 30; i++)
+        s.place(i % 3 ? coin : hero, (i * 41) % 300, (i * 29) % 200);
+    s.place(hud, 10, 215);
+}
+
+struct scene_case {
+    const char* name;
+    step_fn step;
+    int frames;
+};
+
+const scene_case scenes[] = {
+    {"64 small images", many_images, 1}, {"tiles", tiles, 2},           {"sizes", sizes, 1},
+    {"transforms", transforms, 1},       {"churn", churn, 7},           {"two pages", pages, 1},
+    {"many textures", many_textures, 1}, {"game frame", game_frame, 1},
+};
+
+TEST(Atlas, PagesDrawTheSamePixelsAsOwnTextures)
+{
+    for (const scene_case& c : scenes) {
+        for (bool depth_always : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (depth_always ? ", depth tested" : ""));
+            const picture_run own = run_scene(c.step, c.frames, false, depth_always);
+            const picture_run paged = run_scene(c.step, c.frames, true, depth_always);
+            ASSERT_EQ(own.frames.size(), paged.frames.size());
+            for (size_t f = 0; f < own.frames.size(); f++) {
+                SCOPED_TRACE(testing::Message() << "frame " << f);
+                ASSERT_EQ(own.frames[f].size(), paged.frames[f].size());
+                size_t differ = 0;
+                for (size_t i = 0; i < own.frames[f].size(); i++)
+                    differ += own.frames[f][i] != paged.frames[f][i];
+                EXPECT_EQ(differ, 0u);
+            }
+        }
+    }
+}
+
+// Free rotation: a sample lands anywhere in a texel, and the page's coordinates round apart from
+// the own texture's, so a pixel near a texel edge may show the texel beside it. What holds is
+// that it is always a texel of the same image: the border keeps every neighbour out.
+TEST(Atlas, FreeRotationShowsOnlyTheImagesOwnTexels)
+{
+    constexpr uint32_t neighbour = 0x00FF00FF;
+    const step_fn scene = [](stage& s, int) {
+        for (int n = 0; n < 8; n++) {
+            ryx_image_t* other = ryx_new_image(s.ryx, 9, 9);
+            for (uint32_t y = 0; y < 9; y++)
+                for (uint32_t x = 0; x < 9; x++)
+                    ryx_put_pixel(other, x, y, neighbour);
+            if (n == 4) {
+                // Opaque greys only: every pixel the sprite covers is one of its own.
+                ryx_image_t* sprite = ryx_new_image(s.ryx, 20, 14);
+                for (uint32_t y = 0; y < 14; y++)
+                    for (uint32_t x = 0; x < 20; x++)
+                        ryx_put_pixel(sprite, x, y,
+                                      ((x * 11 + y * 5) % 200 + 20) * 0x01010100u | 0xFF);
+                const float angles[] = {17.0f, 30.0f, 45.0f, 133.0f, 301.5f};
+                for (int i = 0; i < 5; i++) {
+                    const int32_t index = s.place(sprite, 20 + i * 60, 60);
+                    EXPECT_TRUE(ryx_set_instance_scale(sprite, index, 2.5f, 2.5f));
+                    EXPECT_TRUE(ryx_set_instance_rotation(sprite, index, angles[i], 25.0f, 17.5f));
+                }
+                // Quarter turns about a half-pixel pivot put the corners on pixel centres: the
+                // fragments on an edge sample exactly at the image's far edge, where an own
+                // texture clamps and a page reads the border. (Every other sample of these lies
+                // on a texel edge too, so they are not exact either way.)
+                for (int i = 0; i < 4; i++) {
+                    const int32_t index = s.place(sprite, 20 + i * 60, 170);
+                    EXPECT_TRUE(ryx_set_instance_mirror(sprite, index, i & 1, i & 2));
+                    EXPECT_TRUE(ryx_set_instance_rotation(sprite, index, i < 2 ? 90.0f : 270.0f,
+                                                          10.5f, 7.0f));
+                }
+            }
+        }
+    };
+    const picture_run own = run_scene(scene, 1, false, false);
+    const picture_run paged = run_scene(scene, 1, true, false);
+    ASSERT_EQ(own.frames.size(), 1u);
+    ASSERT_EQ(paged.frames.size(), 1u);
+    const std::vector<uint8_t>& a = own.frames[0];
+    const std::vector<uint8_t>& b = paged.frames[0];
+    size_t covered = 0, free_covered = 0, differ = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4) {
+        const uint32_t pa = uint32_t{a[i]} << 16 | uint32_t{a[i + 1]} << 8 | a[i + 2];
+        const uint32_t pb = uint32_t{b[i]} << 16 | uint32_t{b[i + 1]} << 8 | b[i + 2];
+        EXPECT_NE(pb, neighbour >> 8);
+        const uint32_t level = pb & 0xFF;
+        const bool grey =
+            pb >> 16 == level && (pb >> 8 & 0xFF) == level && level >= 20 && level < 220;
+        if (pa != 0x333333u) {
+            covered++;
+            EXPECT_TRUE(grey) << std::hex << pb;
+        }
+        // Rows are read bottom first; the free turns lie above y = 150.
+        const size_t y = height - 1 - i / 4 / width;
+        if (y < 150) {
+            free_covered += pa != 0x333333u;
+            differ += pa != pb;
+        }
+    }
+    ASSERT_GT(covered, 1000u);
+    // Near-edge samples only: far fewer than one pixel in fifty.
+    EXPECT_LT(differ * 50, free_covered);
+}
+
+TEST(Atlas, SixtyFourSmallImagesDrawInOneCallOnTheOneSamplerProgram)
+{
+    const picture_run paged = run_scene(many_images, 1, true, false);
+    ASSERT_NE(paged.single_program, 0u);
+    ASSERT_EQ(paged.programs.size(), 1u);
+    EXPECT_EQ(paged.programs[0], std::vector<GLint>{static_cast<GLint>(paged.single_program)});
+    // And without pages, the same scene needs 4 batches of 16 textures on the sixteen-way one.
+    const picture_run own = run_scene(many_images, 1, false, false);
+    ASSERT_EQ(own.programs.size(), 1u);
+    EXPECT_GT(own.programs[0].size(), 1u);
+}
+
+TEST(Atlas, BackgroundSpritesAndHudDrawRunByRunOnTheOneSamplerProgram)
+{
+    const picture_run paged = run_scene(game_frame, 1, true, false);
+    ASSERT_EQ(paged.programs.size(), 1u);
+    const std::vector<GLint> runs(3, static_cast<GLint>(paged.single_program));
+    EXPECT_EQ(paged.programs[0], runs);
+    // Without pages the sprites alternate between two textures: many short runs, one call on
+    // the sixteen-way program.
+    const picture_run own = run_scene(game_frame, 1, false, false);
+    ASSERT_EQ(own.programs.size(), 1u);
+    ASSERT_EQ(own.programs[0].size(), 1u);
+    EXPECT_NE(own.programs[0][0], static_cast<GLint>(own.single_program));
+}
+
+TEST(Atlas, OnlySmallImagesTakeAPageRectangle)
+{
+    ryx_set_setting(RYX_HEADLESS, 1);
+    ryx_t* ryx = ryx_init(64, 48, "atlas", false);
+    ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+    ryx_image_t* small = ryx_new_image(ryx, 256, 256);
+    ryx_image_t* tall = ryx_new_image(ryx, 3, 257);
+    ryx_image_t* wide = ryx_new_image(ryx, 300, 200);
+    ASSERT_TRUE(small && tall && wide);
+    EXPECT_NE(ryx_img_ctx(small)->page, 0u);
+    EXPECT_EQ(ryx_img_ctx(tall)->page, 0u);
+    EXPECT_EQ(ryx_img_ctx(wide)->page, 0u);
+    const std::set<uint32_t> textures = {ryx_img_ctx(small)->texture, ryx_img_ctx(tall)->texture,
+                                         ryx_img_ctx(wide)->texture};
+    EXPECT_EQ(textures.size(), 3u);
+    // Resizing moves an image between the two: the page gives the rectangle back.
+    ASSERT_TRUE(ryx_resize_image(small, 400, 10));
+    EXPECT_EQ(ryx_img_ctx(small)->page, 0u);
+    ASSERT_TRUE(ryx_resize_image(wide, 10, 10));
+    EXPECT_NE(ryx_img_ctx(wide)->page, 0u);
+    EXPECT_EQ(ryx_atlas_pages(ryx_ctx(ryx), nullptr), 1u);
+    ryx_terminate(ryx);
+}
+
+// 100 000 creations, deletions and resizes, with a frame every thousand: the pages follow what
+// lives, not what has lived.
+TEST(Atlas, ChurnLeavesPageCountAndMemoryBounded)
+{
+    ryx_set_setting(RYX_HEADLESS, 1);
+    ryx_t* ryx = ryx_init(64, 48, "atlas", false);
+    ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+    std::vector<ryx_image_t*> live;
+    uint32_t seed = 11;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    uint32_t most_pages = 0;
+    uint64_t most_texels = 0;
+    {
+        ryx_test_frame frame(ryx);
+        for (int op = 0; op < 100000; op++) {
+            const uint32_t what = next(3);
+            if (what == 0 || live.size() < 20) {
+                if (live.size() < 200) {
+                    ryx_image_t* img = ryx_new_image(ryx, 1 + next(240), 1 + next(240));
+                    ASSERT_NE(img, nullptr);
+                    ryx_image_to_window(ryx, img, static_cast<int32_t>(next(64)) - 8,
+                                        static_cast<int32_t>(next(48)) - 8);
+                    live.push_back(img);
+                }
+            } else if (what == 1) {
+                const size_t at = next(static_cast<uint32_t>(live.size()));
+                ryx_delete_image(ryx, live[at]);
+                live[at] = live.back();
+                live.pop_back();
+            } else {
+                // Now and then over the limit, so that images also leave pages and come back.
+                const uint32_t side = next(20) == 0 ? 300 : 1 + next(240);
+                ASSERT_TRUE(ryx_resize_image(live[next(static_cast<uint32_t>(live.size()))], side,
+                                             1 + next(240)));
+            }
+            if (op % 1000 == 999) {
+                frame.run();
+                uint64_t texels = 0;
+                most_pages = std::max(most_pages, ryx_atlas_pages(ryx_ctx(ryx), &texels));
+                most_texels = std::max(most_texels, texels);
+            }
+        }
+    }
+    // 200 images of at most 242 x 242 with borders: under 12M texels, under three full pages.
+    EXPECT_LE(most_pages, 5u);
+    EXPECT_LE(most_texels, uint64_t{5} * RYX_ATLAS_PAGE * RYX_ATLAS_PAGE);
+    for (ryx_image_t* img : live)
+        ryx_delete_image(ryx, img);
+    uint64_t texels = 0;
+    EXPECT_EQ(ryx_atlas_pages(ryx_ctx(ryx), &texels), 1u);
+    EXPECT_EQ(texels, uint64_t{RYX_ATLAS_FIRST_PAGE} * RYX_ATLAS_FIRST_PAGE);
+    ryx_terminate(ryx);
+}
+
+} // namespace
