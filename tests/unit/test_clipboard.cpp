@@ -66,6 +66,19 @@ TEST_F(Clipboard, TextXclipSetIsReadByTheProgram)
         const std::string command = "printf '%s' " + quoted(text) +
                                     " | timeout 30 xclip -selection clipboard -i >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
+        // xclip's parent returns once its child is forked, and the child takes the selection
+        // after that: wait until xclip itself reads the text back, so the program never asks
+        // between the two owners.
+        const std::string check = testing::TempDir() + "ryx_clipboard_check";
+        const std::string read_back =
+            "timeout 30 xclip -selection clipboard -o >" + quoted(check) + " 2>/dev/null";
+        bool served = false;
+        for (int attempt = 0; attempt < 600 && !served; attempt++) {
+            served = std::system(read_back.c_str()) == 0 && read_file(check) == text;
+            if (!served)
+                std::system("sleep 0.05");
+        }
+        ASSERT_TRUE(served) << "xclip never served the text";
         // GLFW asks xclip for UTF8_STRING and waits for its answer inside this call.
         const char* got = ryx_get_clipboard(ryx);
         ASSERT_NE(got, nullptr);
