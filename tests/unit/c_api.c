@@ -114,10 +114,10 @@ static void check_logical(ryx_t* ryx)
     int32_t x = 0;
     int32_t y = 0;
 
-    CHECK(ryx_set_logical_size(ryx, 16, 12, mode));
+    CHECK(ryx_set_logical_size(ryx, 80, 60, mode));
     ryx_set_bar_colour(ryx, 0x102030FFu);
     ryx_get_view(ryx, &view);
-    CHECK(view.x == 0 && view.y == 0 && view.width == 64 && view.height == 48);
+    CHECK(view.x == 0 && view.y == 0 && view.width == 320 && view.height == 240);
     CHECK(view.scale_x == 4.0f && view.scale_y == 4.0f);
     ryx_set_mouse_pos(ryx, 3, 2);
     ryx_get_mouse_pos(ryx, &x, &y);
@@ -224,13 +224,15 @@ static void check_window(void)
 
     ryx_set_setting(RYX_HEADLESS, 1);
     ryx_errno = RYX_OK;
-    ryx = ryx_init(64, 48, "c", false);
+    /* Wider than the narrowest window Windows allows beside its title bar: the size asked for is
+     * the size it has on every system. */
+    ryx = ryx_init(320, 240, "c", false);
     if (!ryx) {
         fprintf(stderr, "ryx_init: %s\n", ryx_strerror(ryx_errno));
         failures++;
         return;
     }
-    CHECK(ryx->width == 64 && ryx->height == 48);
+    CHECK(ryx->width == 320 && ryx->height == 240);
     CHECK(ryx->window != NULL && ryx->context != NULL);
 
     image = ryx_new_image(ryx, 5, 3);
