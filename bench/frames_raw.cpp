@@ -125,20 +125,11 @@ GLuint new_texture(GLenum target)
     return texture;
 }
 
-// W6 and W1s: scenes of two textures in painter's order, so two draw calls. W6: the map's tiles
-// and the sprites as the 64 x 64 layers of one array texture (a sprite in the top-left 48 x 48 of
-// its layer), then the HUD from a 2D texture. W1s: the full-window image, then the sprite, each a
-// 2D texture. Raw sends every image again each frame; the floor only the ones rewritten (W6's HUD,
-// W1's canvas).
-int run_two_textures(GLFWwindow* window, const frames::workload& load, const frames::options& opt)
+// One vertex array and buffer for every frame's quads (position, then texture coordinate and
+// layer), blending as the library sets it, and depth only where the raw program keeps the
+// library's depth buffer.
+void set_up_vertices()
 {
-    const bool game = load.what == frames::kind::game;
-    const GLuint flat = link(fragment_2d_text);
-    const GLuint layered = game ? link(fragment_array_text) : flat;
-    const auto depth = static_cast<float>(load.instances);
-    set_projection(layered, depth);
-    set_projection(flat, depth);
-
     GLuint vao = 0, vbo = 0;
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -153,6 +144,23 @@ int run_two_textures(GLFWwindow* window, const frames::workload& load, const fra
     if (!floor_program)
         glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// W6 and W1s: scenes of two textures in painter's order, so two draw calls. W6: the map's tiles
+// and the sprites as the 64 x 64 layers of one array texture (a sprite in the top-left 48 x 48 of
+// its layer), then the HUD from a 2D texture. W1s: the full-window image, then the sprite, each a
+// 2D texture. Raw sends every image again each frame; the floor only the ones rewritten (W6's HUD,
+// W1's canvas).
+int run_two_textures(GLFWwindow* window, const frames::workload& load, const frames::options& opt)
+{
+    const bool game = load.what == frames::kind::game;
+    const GLuint flat = link(fragment_2d_text);
+    const GLuint layered = game ? link(fragment_array_text) : flat;
+    const auto depth = static_cast<float>(load.instances);
+    set_projection(layered, depth);
+    set_projection(flat, depth);
+
+    set_up_vertices();
 
     const int side = frames::tile_side;
     const int layers = frames::map_tiles + frames::game_sprite_images;
@@ -294,20 +302,7 @@ int main(int argc, char** argv)
     const GLuint program = link(layered ? fragment_array_text : fragment_2d_text);
     glUseProgram(program);
 
-    GLuint vao = 0, vbo = 0;
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &vbo);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(vertex), nullptr);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(vertex),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(1);
-    glEnable(GL_BLEND);
-    if (!floor_program)
-        glEnable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    set_up_vertices();
 
     // The images, in CPU memory as the library keeps them, and their textures.
     const bool tiles = load.what == frames::kind::tiles;
