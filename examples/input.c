@@ -2,8 +2,9 @@
  * input.c - an input viewer: every key, mouse button, scroll and cursor event, printed to
  * standard output and shown in the window, with the cursor shapes and modes to try. Keys are
  * named as the keyboard layout prints them, and typed text is shown as it is typed. A gamepad's
- * left stick or d-pad moves the square, a PNG file dropped on the window is shown, and focus,
- * minimise, gamepad and drop events are logged.
+ * left stick or d-pad moves the square, every button and axis it reports is logged when they
+ * change, a PNG file dropped on the window is shown, and focus, minimise, gamepad and drop events
+ * are logged.
  *
  *   C        next cursor: the six standard shapes, one made from an XPMQ7 file, the default
  *   M        next cursor mode: normal, hidden, disabled (Escape still quits in every mode)
@@ -67,6 +68,7 @@ typedef struct viewer {
     double square_x;
     double square_y;
     ryx_image_t* dropped; /* the last PNG dropped on the window */
+    char pad_text[160];   /* the pad's buttons and axes as last logged */
     bool vsync;
     int cap;
     double shown_rate;
@@ -374,6 +376,7 @@ static void gamepad(int32_t pad, bool connected, void* param)
     viewer_t* v = param;
     char line[160];
     const char* name = connected ? ryx_get_gamepad_name(v->ryx, pad) : NULL;
+    v->pad_text[0] = '\0'; /* whichever pad comes first now, its state is logged afresh */
     snprintf(line, sizeof line, "gamepad %d %s %s", pad, connected ? "connected" : "gone",
              name ? name : "");
     log_line(v, line);
@@ -413,12 +416,40 @@ static void dropped(int32_t count, const char** paths, void* param)
     }
 }
 
+/* One line with the buttons held and every axis, raw: what a game would read this frame. */
+static void log_pad(viewer_t* v, int32_t pad)
+{
+    static const char* const buttons[RYX_GAMEPAD_BUTTON_LAST + 1] = {
+        "a",     "b",      "x",      "y",  "lb",    "rb",   "back", "start",
+        "guide", "lthumb", "rthumb", "up", "right", "down", "left",
+    };
+    static const char* const axes[RYX_GAMEPAD_AXIS_LAST + 1] = {"lx", "ly", "rx", "ry", "lt", "rt"};
+    char line[sizeof v->pad_text];
+    int at = snprintf(line, sizeof line, "pad %d  ", pad);
+    bool none = true;
+    for (int b = 0; b <= RYX_GAMEPAD_BUTTON_LAST; b++)
+        if (ryx_is_gamepad_button_down(v->ryx, pad, (ryx_gamepad_button_t)b)) {
+            at += snprintf(line + at, sizeof line - at, " %s", buttons[b]);
+            none = false;
+        }
+    if (none)
+        at += snprintf(line + at, sizeof line - at, " none");
+    for (int a = 0; a <= RYX_GAMEPAD_AXIS_LAST; a++)
+        at += snprintf(line + at, sizeof line - at, "  %s %+.2f", axes[a],
+                       ryx_get_gamepad_axis(v->ryx, pad, (ryx_gamepad_axis_t)a));
+    if (strcmp(line, v->pad_text) != 0) {
+        memcpy(v->pad_text, line, sizeof line);
+        log_line(v, line);
+    }
+}
+
 /* The first connected pad's left stick (past its dead zone) and d-pad move the square. */
 static void move_square(viewer_t* v)
 {
     for (int32_t pad = 0; pad < RYX_GAMEPAD_COUNT; pad++) {
         if (!ryx_is_gamepad_connected(v->ryx, pad))
             continue;
+        log_pad(v, pad);
         float dx = ryx_get_gamepad_axis(v->ryx, pad, RYX_GAMEPAD_LEFT_X);
         float dy = ryx_get_gamepad_axis(v->ryx, pad, RYX_GAMEPAD_LEFT_Y);
         if (dx > -DEAD_ZONE && dx < DEAD_ZONE)

@@ -110,9 +110,10 @@ function withoutWebGL2() {
   };
 }
 
-// A gamepad the test holds in window.ryxPad (null: none), as the browser's standard mapping
-// gives it: 17 buttons (A B X Y, bumpers, triggers, back, start, thumbs, d-pad up down left
-// right, guide) and 4 axes. With the drawing buffer kept, for reading the square back.
+// Gamepads the test holds in window.ryxPads (index i: the browser's pad i; null or missing: none),
+// as the browser's standard mapping gives them: 17 buttons (A B X Y, bumpers, triggers, back,
+// start, thumbs, d-pad up down left right, guide) and 4 axes. With the drawing buffer kept, for
+// reading the square back.
 function fakeGamepadKeepingBuffer() {
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (kind, attributes) {
@@ -120,16 +121,18 @@ function fakeGamepadKeepingBuffer() {
       attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
     return getContext.call(this, kind, attributes);
   };
-  window.ryxPad = null;
+  window.ryxPads = [];
   navigator.getGamepads = function () {
-    const pad = window.ryxPad;
-    if (!pad)
-      return [null, null, null, null];
-    return [{
-      id: 'RYXQ7 fake pad', index: 0, connected: true, mapping: 'standard',
-      timestamp: performance.now(), axes: pad.axes.slice(),
-      buttons: pad.buttons.map((v) => ({ pressed: v > 0.5, touched: v > 0, value: v })),
-    }, null, null, null];
+    return [0, 1, 2, 3].map((index) => {
+      const pad = window.ryxPads[index];
+      if (!pad)
+        return null;
+      return {
+        id: 'RYXQ7 fake pad', index, connected: true, mapping: 'standard',
+        timestamp: performance.now(), axes: pad.axes.slice(),
+        buttons: pad.buttons.map((v) => ({ pressed: v > 0.5, touched: v > 0, value: v })),
+      };
+    });
   };
 }
 
@@ -143,6 +146,49 @@ async function squareAt(tab) {
         return { x, y: height - 1 - row };
     }
   return null;
+}
+
+// A real PNG of one opaque colour (0xRRGGBB), width x height, 8-bit RGBA, made here so that the
+// test says what the dropped file holds.
+function solidPng(width, height, rgb) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++)
+      c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xFFFFFFFF;
+    for (const b of bytes)
+      c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const head = Buffer.alloc(4), tail = Buffer.alloc(4);
+    head.writeUInt32BE(data.length);
+    tail.writeUInt32BE(crc(body));
+    return Buffer.concat([head, body, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8); // 8 bits, RGBA, deflate, no filter method, no interlace
+  const row = Buffer.alloc(1 + width * 4); // filter byte 0: none
+  for (let x = 0; x < width; x++)
+    row.set([rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF, 0xFF], 1 + x * 4);
+  const raw = Buffer.concat(Array(height).fill(row));
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]),
+    chunk('IHDR', header), chunk('IDAT', require('zlib').deflateSync(raw)), chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+// The canvas pixel at window pixel (x, y) as [r, g, b].
+async function pixelAt(tab, x, y) {
+  const { width, height, pixels } = await canvasPixels(tab);
+  const i = ((height - 1 - y) * width + x) * 4;
+  return [pixels[i], pixels[i + 1], pixels[i + 2]];
 }
 
 // --- The tests ---
@@ -276,29 +322,137 @@ test('input: a faked gamepad connects, its stick and d-pad move the square past 
   const start = await squareAt(tab);
   assertEqual(start, { x: 440, y: 300 }, 'the square at start');
   const lines = () => log.out.filter((l) => !l.startsWith('cursor  '));
-  await tab.evaluate(() => { window.ryxPad = { axes: [0, 0, 0, 0], buttons: new Array(17).fill(0) }; });
+  await tab.evaluate(() => { window.ryxPads[0] = { axes: [0, 0, 0, 0], buttons: new Array(17).fill(0) }; });
   await settle(tab);
   assert(lines().includes('gamepad 0 connected RYXQ7 fake pad'), 'connected: ' + JSON.stringify(lines()));
   // Within the dead zone the square stays; the stick pushed right moves it right only.
-  await tab.evaluate(() => { window.ryxPad.axes[0] = 0.1; window.ryxPad.axes[1] = -0.15; });
+  await tab.evaluate(() => { window.ryxPads[0].axes[0] = 0.1; window.ryxPads[0].axes[1] = -0.15; });
   await settle(tab);
   assertEqual(await squareAt(tab), start, 'the square with the stick in its dead zone');
-  await tab.evaluate(() => { window.ryxPad.axes = [1, 0, 0, 0]; });
+  await tab.evaluate(() => { window.ryxPads[0].axes = [1, 0, 0, 0]; });
   await settle(tab);
-  await tab.evaluate(() => { window.ryxPad.axes = [0, 0, 0, 0]; });
+  await tab.evaluate(() => { window.ryxPads[0].axes = [0, 0, 0, 0]; });
   await settle(tab);
   const right = await squareAt(tab);
   assert(right.x > start.x && right.y === start.y, 'moved right: ' + JSON.stringify(right));
   // The browser's d-pad down (button 13) is GLFW's RYX_GAMEPAD_DPAD_DOWN.
-  await tab.evaluate(() => { window.ryxPad.buttons[13] = 1; });
+  await tab.evaluate(() => { window.ryxPads[0].buttons[13] = 1; });
   await settle(tab);
-  await tab.evaluate(() => { window.ryxPad.buttons[13] = 0; });
+  await tab.evaluate(() => { window.ryxPads[0].buttons[13] = 0; });
   await settle(tab);
   const down = await squareAt(tab);
   assert(down.y > right.y && down.x === right.x, 'moved down: ' + JSON.stringify(down));
-  await tab.evaluate(() => { window.ryxPad = null; });
+  await tab.evaluate(() => { window.ryxPads[0] = null; });
   await settle(tab);
   assert(lines().includes('gamepad 0 gone '), 'gone: ' + JSON.stringify(lines()));
+  await tab.keyboard.press('Escape');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertNoErrors(log);
+  await tab.close();
+});
+
+test('input: a faked gamepad reports every button and axis of the standard layout, frame by frame; pads come and go by index', async (ctx) => {
+  const { tab, log } = await open(ctx, 'input.html', '', fakeGamepadKeepingBuffer);
+  await framesShown(tab, 2);
+  const lines = () => log.out.filter((l) => !l.startsWith('cursor  '));
+  const padLines = (pad) => lines().filter((l) => l.startsWith(`pad ${pad}  `));
+  // The example logs the first pad's reading whenever it changes: "pad N   BUTTONS  lx .. rt ..".
+  const axes = (lx, ly, rx, ry, lt, rt) =>
+    [['lx', lx], ['ly', ly], ['rx', rx], ['ry', ry], ['lt', lt], ['rt', rt]]
+      .map(([n, v]) => `  ${n} ${v >= 0 ? '+' : ''}${v.toFixed(2)}`).join('');
+  const rest = axes(0, 0, 0, 0, -1, -1);
+  async function expectPad(pad, state, expected, what) {
+    await tab.evaluate((p, s) => { window.ryxPads[p] = s; }, pad, state);
+    await settle(tab);
+    const got = padLines(pad);
+    assertEqual(got[got.length - 1], expected, what);
+  }
+  const idle = () => ({ axes: [0, 0, 0, 0], buttons: new Array(17).fill(0) });
+
+  await expectPad(0, idle(), `pad 0   none${rest}`, 'a pad at rest');
+  assert(lines().includes('gamepad 0 connected RYXQ7 fake pad'), 'connected: ' + JSON.stringify(lines()));
+  // The browser's button index, alone, and the name the library's layout gives it.
+  const buttons = [
+    [0, 'a'], [1, 'b'], [2, 'x'], [3, 'y'], [4, 'lb'], [5, 'rb'], [8, 'back'], [9, 'start'],
+    [10, 'lthumb'], [11, 'rthumb'], [12, 'up'], [13, 'down'], [14, 'left'], [15, 'right'], [16, 'guide'],
+  ];
+  for (const [index, name] of buttons) {
+    const state = idle();
+    state.buttons[index] = 1;
+    await expectPad(0, state, `pad 0   ${name}${rest}`, `browser button ${index}`);
+  }
+  // Several at once come in the layout's order, whatever the browser's.
+  const several = idle();
+  for (const index of [16, 9, 0, 15])
+    several.buttons[index] = 1;
+  await expectPad(0, several, `pad 0   a start guide right${rest}`, 'four buttons at once');
+  // The browser's analogue triggers (buttons 6 and 7, 0 to 1) are the trigger axes (-1 to 1),
+  // never buttons; the four stick axes come through as they are.
+  const rows = [
+    [[0, 0, 0, 0], 1, 0, axes(0, 0, 0, 0, 1, -1), 'left trigger fully pressed'],
+    [[0, 0, 0, 0], 0.5, 0.25, axes(0, 0, 0, 0, 0, -0.5), 'both triggers part way'],
+    [[0, 0, 0, 0], 0, 1, axes(0, 0, 0, 0, -1, 1), 'right trigger fully pressed'],
+    [[0.25, -0.5, 0.75, -1], 0, 0, axes(0.25, -0.5, 0.75, -1, -1, -1), 'both sticks'],
+    [[-1, 1, -0.25, 0.5], 0, 0, axes(-1, 1, -0.25, 0.5, -1, -1), 'both sticks the other way'],
+  ];
+  for (const [stick, left, right, expected, what] of rows) {
+    const state = idle();
+    state.axes = stick;
+    state.buttons[6] = left;
+    state.buttons[7] = right;
+    await expectPad(0, state, `pad 0   none${expected}`, what);
+  }
+  // A second pad connects beside the first; when the first goes, the second is the first left.
+  await expectPad(0, idle(), `pad 0   none${rest}`, 'pad 0 back at rest');
+  const second = idle();
+  second.buttons[1] = 1;
+  await tab.evaluate((s) => { window.ryxPads[1] = s; }, second);
+  await settle(tab);
+  assert(lines().includes('gamepad 1 connected RYXQ7 fake pad'), 'pad 1 connected: ' + JSON.stringify(lines()));
+  assertEqual(padLines(1), [], 'pad 1 not logged while pad 0 is there');
+  await tab.evaluate(() => { window.ryxPads[0] = null; });
+  await settle(tab);
+  assert(lines().includes('gamepad 0 gone '), 'pad 0 gone: ' + JSON.stringify(lines()));
+  assertEqual(padLines(1), [`pad 1   b${rest}`], 'pad 1 once pad 0 is gone');
+  await tab.evaluate(() => { window.ryxPads[1] = null; });
+  await settle(tab);
+  assert(lines().includes('gamepad 1 gone '), 'pad 1 gone: ' + JSON.stringify(lines()));
+  // Connected again: a new connection, logged afresh.
+  await expectPad(0, idle(), `pad 0   none${rest}`, 'pad 0 again');
+  assertEqual(lines().filter((l) => l.startsWith('gamepad 0 connected')).length, 2, 'pad 0 connected twice');
+  await tab.keyboard.press('Escape');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertNoErrors(log);
+  await tab.close();
+});
+
+test('input: two files dropped on the canvas reach the hook as paths in the page\'s file system, and the PNG is shown', async (ctx) => {
+  const { tab, log } = await open(ctx, 'input.html', '', keepDrawingBuffer);
+  await framesShown(tab, 2);
+  // The example shows a dropped PNG with its top-left corner at (560, 100).
+  const probe = [568, 108];
+  const colour = [0xFF, 0x80, 0x20];
+  assert(JSON.stringify(await pixelAt(tab, ...probe)) !== JSON.stringify(colour), 'the colour is not there before');
+  const png = solidPng(16, 16, 0xFF8020);
+  await tab.evaluate((png64) => {
+    const bytes = Uint8Array.from(atob(png64), (c) => c.charCodeAt(0));
+    const files = new DataTransfer();
+    files.items.add(new File([bytes], 'niveau été.png', { type: 'image/png' }));
+    files.items.add(new File(['notes\n'], 'a/b ✓.txt', { type: 'text/plain' }));
+    const canvas = document.getElementById('canvas');
+    for (const type of ['dragenter', 'dragover', 'drop'])
+      canvas.dispatchEvent(new DragEvent(type, { dataTransfer: files, bubbles: true, cancelable: true }));
+  }, png.toString('base64'));
+  const dropped = () => log.out.filter((l) => l.startsWith('drop    '));
+  for (let i = 0; i < 100 && dropped().length < 2; i++)
+    await settle(tab);
+  // Both, in the order dropped, UTF-8 intact; a '/' in a name cannot be one in a path.
+  assertEqual(dropped(), ['drop    /.glfw_dropped_files/niveau été.png',
+                          'drop    /.glfw_dropped_files/a_b ✓.txt'], 'the hook\'s paths');
+  await settle(tab);
+  assertEqual(await pixelAt(tab, ...probe), colour, 'the dropped PNG on the canvas');
   await tab.keyboard.press('Escape');
   await programEnded(tab);
   assertEqual(await exitStatus(tab), 0, 'exit status');
