@@ -3,12 +3,13 @@
  * standard output and shown in the window, with the cursor shapes and modes to try. Keys are
  * named as the keyboard layout prints them, and typed text is shown as it is typed. A gamepad's
  * left stick or d-pad moves the square, every button and axis it reports is logged when they
- * change, a PNG file dropped on the window is shown, and focus, minimise, gamepad and drop events
- * are logged.
+ * change, a PNG file dropped on the window is shown, and focus, minimise, maximise, gamepad and
+ * drop events are logged.
  *
  *   C        next cursor: the six standard shapes, one made from an XPMQ7 file, the default
  *   M        next cursor mode: normal, hidden, disabled (Escape still quits in every mode)
  *   Ctrl+V   paste the clipboard's text into the typed line
+ *   Ctrl+C   copy what was typed and pasted, non-ASCII included, to the clipboard
  *   F3       vsync on or off
  *   F4       next frame cap: none, 30, 60, 144 frames a second (the achieved rate is shown)
  *   F11      full screen on or off
@@ -53,6 +54,7 @@ typedef struct viewer {
     ryx_image_t* polled;
     ryx_image_t* typed_line; /* the last characters typed, drawn into it with ryx_draw_string */
     char typed[64];          /* their text: ASCII as it is, anything else as '?' */
+    char text[128];          /* what was typed and pasted, as UTF-8, until it is full */
     bool fullscreen;
     ryx_cursor_t* cursors[CURSOR_COUNT];
     int cursor;
@@ -207,6 +209,40 @@ static void draw_typed(viewer_t* v)
     ryx_draw_string(v->typed_line, v->typed, 70, 0, 0xFFE060FF);
 }
 
+/* Appends bytes to v->text while they fit whole. */
+static void keep_text(viewer_t* v, const char* bytes, size_t count)
+{
+    size_t len = strlen(v->text);
+    if (len + count < sizeof v->text) {
+        memcpy(v->text + len, bytes, count);
+        v->text[len + count] = '\0';
+    }
+}
+
+static void keep_codepoint(viewer_t* v, uint32_t c)
+{
+    char utf8[4];
+    if (c < 0x80) {
+        utf8[0] = (char)c;
+        keep_text(v, utf8, 1);
+    } else if (c < 0x800) {
+        utf8[0] = (char)(0xC0 | c >> 6);
+        utf8[1] = (char)(0x80 | (c & 0x3F));
+        keep_text(v, utf8, 2);
+    } else if (c < 0x10000) {
+        utf8[0] = (char)(0xE0 | c >> 12);
+        utf8[1] = (char)(0x80 | (c >> 6 & 0x3F));
+        utf8[2] = (char)(0x80 | (c & 0x3F));
+        keep_text(v, utf8, 3);
+    } else {
+        utf8[0] = (char)(0xF0 | c >> 18);
+        utf8[1] = (char)(0x80 | (c >> 12 & 0x3F));
+        utf8[2] = (char)(0x80 | (c >> 6 & 0x3F));
+        utf8[3] = (char)(0x80 | (c & 0x3F));
+        keep_text(v, utf8, 4);
+    }
+}
+
 /* Typed text: one code point per call, whatever the layout, Shift or dead keys made of the
  * key presses. The font covers ASCII only, so the window shows '?' for the rest. */
 static void on_char(uint32_t codepoint, void* param)
@@ -223,6 +259,7 @@ static void on_char(uint32_t codepoint, void* param)
     }
     v->typed[len] = codepoint >= 32 && codepoint < 127 ? (char)codepoint : '?';
     v->typed[len + 1] = '\0';
+    keep_codepoint(v, codepoint);
     draw_typed(v);
 }
 
@@ -238,6 +275,7 @@ static void paste(viewer_t* v)
     }
     snprintf(line, sizeof line, "paste   %.80s", text);
     log_line(v, line);
+    keep_text(v, text, strlen(text));
     for (; *text; text++) {
         size_t len = strlen(v->typed);
         if (len + 1 >= sizeof v->typed)
@@ -246,6 +284,15 @@ static void paste(viewer_t* v)
         v->typed[len + 1] = '\0';
     }
     draw_typed(v);
+}
+
+/* Ctrl+C: the library copies the text, so v->text may change at once. */
+static void copy_text(viewer_t* v)
+{
+    char line[160];
+    ryx_set_clipboard(v->ryx, v->text);
+    snprintf(line, sizeof line, "copy    %.140s", v->text);
+    log_line(v, line);
 }
 
 static void pacing_changed(viewer_t* v)
@@ -308,6 +355,8 @@ static void key(ryx_key_data_t k, void* param)
         return;
     if (k.key == RYX_KEY_ESCAPE)
         ryx_close_window(v->ryx);
+    else if (k.key == RYX_KEY_C && (k.modifier & RYX_CONTROL))
+        copy_text(v);
     else if (k.key == RYX_KEY_C)
         next_cursor(v);
     else if (k.key == RYX_KEY_M)
@@ -369,6 +418,11 @@ static void focus(bool focused, void* param)
 static void minimized(bool minimized, void* param)
 {
     log_line(param, minimized ? "window  minimised" : "window  restored");
+}
+
+static void maximized(bool maximized, void* param)
+{
+    log_line(param, maximized ? "window  maximised" : "window  restored from maximised");
 }
 
 static void gamepad(int32_t pad, bool connected, void* param)
@@ -606,6 +660,7 @@ int main(int argc, char** argv)
     ryx_resize_hook(v.ryx, resized, &v);
     ryx_focus_hook(v.ryx, focus, &v);
     ryx_minimize_hook(v.ryx, minimized, &v);
+    ryx_maximize_hook(v.ryx, maximized, &v);
     ryx_gamepad_hook(v.ryx, gamepad, &v);
     ryx_drop_hook(v.ryx, dropped, &v);
 
