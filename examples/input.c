@@ -97,6 +97,9 @@ static void set_text(viewer_t* v, ryx_image_t** image, const char* text, int32_t
 static void log_line(viewer_t* v, const char* text)
 {
     printf("%s\n", text);
+    /* A file or a pipe gets each event as it happens, as a terminal does: Windows' C runtime
+     * would otherwise hold them until the buffer fills or the program ends. */
+    fflush(stdout);
     if (v->lines == LOG_LINES) {
         ryx_delete_image(v->ryx, v->log[0]);
         memmove(v->log, v->log + 1, sizeof v->log[0] * (LOG_LINES - 1));

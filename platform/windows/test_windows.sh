@@ -38,7 +38,7 @@ start_wine
 skip='^DunvikAlloc\.'
 # Driven from the X side with xdotool, after a fresh Wine server: at the end of a long run, the
 # server has refused new windows ("Failed to create helper window").
-driven='^(dunvik\.|Examples\.input\.MouseUnderWine$)'
+driven='^(dunvik\.|Examples\.input\.(MouseUnderWine|DeskUnderWine)$)'
 # One at a time, as on Linux: Wine programs opening and closing windows beside each other now
 # and then wait for ever on one another.
 (cd "$build" && ctest --output-on-failure -E "$skip|$driven" "$@")

@@ -18,5 +18,11 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows_mouse.sh
                          $<TARGET_FILE:example_input> ${CMAKE_CROSSCOMPILING_EMULATOR})
         set_tests_properties(Examples.input.MouseUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
+        # Files dropped, window state, focus and the clipboard, under a window manager the
+        # script starts (jwm) and with a helper it builds for this machine (x11_tool.cpp).
+        add_test(NAME Examples.input.DeskUnderWine
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows_desk.sh
+                         $<TARGET_FILE:example_input> ${CMAKE_CROSSCOMPILING_EMULATOR})
+        set_tests_properties(Examples.input.DeskUnderWine PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
     endif()
 endif()

@@ -8,12 +8,13 @@
 //     ... each frame: source.pump() until source.finished ...
 //
 // Its own X connection, pumped from the test's frames (one thread, like the program's poll).
+// Xlib and the standard library only: the Windows tests' host tool (platform/windows) drops
+// files on a program under Wine with it.
 #ifndef RYX_TEST_XDND_H
 #define RYX_TEST_XDND_H
 
-#include "ryx_test_x11.h"
-
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <string>

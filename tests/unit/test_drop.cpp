@@ -2,6 +2,7 @@
 // drops two files with non-ASCII names, percent-encoded in the uri list as file managers send
 // them, and the hook gets both paths in UTF-8.
 #include "RYXQ7/RYXQ7.h"
+#include "ryx_test_x11.h"
 #include "ryx_test_xdnd.h"
 
 #include <cstdio>

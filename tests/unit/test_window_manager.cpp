@@ -5,7 +5,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_test_x11.h"
 
-#include <X11/Xatom.h>
+#include "ryx_test_wm.h" // Xlib: after the headers above
 
 #include <csignal>
 #include <cstdio>
@@ -31,34 +31,6 @@ void record_state(bool state, void* param)
     log->polled.push_back(log->poll(log->ryx));
 }
 
-// The window a manager names on the root window once it runs (EWMH's
-// _NET_SUPPORTING_WM_CHECK), or 0.
-Window ryx_test_wm_check(Display* display)
-{
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window found = 0;
-    XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                       &format, &count, &after, &data);
-    if (data && count == 1 && format == 32)
-        found = *reinterpret_cast<const Window*>(data);
-    if (data)
-        XFree(data);
-    return found;
-}
-
-// A manager that ends leaves its check on the root window; without it, the next test's GLFW
-// sees no manager and the next manager's check is the only one to wait for.
-void clear_wm_check(Display* display)
-{
-    XDeleteProperty(display, DefaultRootWindow(display),
-                    XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False));
-    XSync(display, False);
-}
-
 class WindowManager : public RyxXWindow
 {
   protected:
@@ -73,7 +45,7 @@ class WindowManager : public RyxXWindow
         close(fd);
         Display* probe = XOpenDisplay(nullptr);
         ASSERT_NE(probe, nullptr);
-        clear_wm_check(probe);
+        ryx_test_clear_wm_check(probe);
         manager_ = fork();
         ASSERT_GE(manager_, 0);
         if (manager_ == 0) {
@@ -99,7 +71,7 @@ class WindowManager : public RyxXWindow
             kill(manager_, SIGTERM);
             waitpid(manager_, nullptr, 0);
             if (Display* probe = XOpenDisplay(nullptr)) {
-                clear_wm_check(probe);
+                ryx_test_clear_wm_check(probe);
                 XCloseDisplay(probe);
             }
         }
@@ -107,24 +79,7 @@ class WindowManager : public RyxXWindow
             unlink(config_);
     }
 
-    // What a taskbar or `xdotool windowstate` sends: _NET_WM_STATE, both maximised atoms.
-    void ask_maximised(bool on)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = xid;
-        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = on ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
-        event.xclient.data.l[1] =
-            static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-        event.xclient.data.l[2] =
-            static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-        event.xclient.data.l[3] = 1; // from an application
-        XSendEvent(display, DefaultRootWindow(display), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XFlush(display);
-    }
+    void ask_maximised(bool on) { ryx_test_ask_maximised(display, xid, on); }
 
     pid_t manager_ = -1;
     char config_[64] = "";
