@@ -195,29 +195,44 @@ TEST_F(Logical, AResizeFromTheLoopChangesTheScaleOnTheNextFrame)
     struct Resizer {
         ryx_t* ryx;
         int frames;
-    } resizer{ryx, 0};
+        bool at_once;
+    } resizer{ryx, 0, false};
     ryx_loop_hook(
         ryx,
         [](void* param) {
             auto* r = static_cast<Resizer*>(param);
-            if (++r->frames == 2)
-                ryx_set_window_size(r->ryx, 320, 180);
+            if (++r->frames != 2)
+                return;
+            ryx_set_window_size(r->ryx, 320, 180);
+            // Windows reports the new size from inside the call, halfway through the frame; an
+            // X server reports it in the frame's poll, unless the hook waits for it.
+            GLFWwindow* window = static_cast<GLFWwindow*>(r->ryx->window);
+            int w = 0, h = 0;
+            for (int i = 0; r->at_once && w != 320 && i < 100; i++) {
+                glfwPollEvents();
+                glfwGetFramebufferSize(window, &w, &h);
+            }
         },
         &resizer);
     ryx_test_frame frame(ryx);
-    frame.run(1);
-    EXPECT_EQ(frame.width(), 480);
-    EXPECT_EQ(frame.rgb(479, 269), logical_colour(159, 89) >> 8);
-    // The picture is placed from the framebuffer's size at the end of the frame: the frame that
-    // asked already shows scale 2, and no frame shows the old scale in the new window.
-    for (int run = 0; run < 2; run++) {
-        SCOPED_TRACE(run);
+    for (const bool at_once : {false, true}) {
+        SCOPED_TRACE(at_once ? "reported at once" : "reported after the frame");
+        resize(480, 270);
+        resizer = Resizer{ryx, 0, at_once};
         frame.run(1);
-        EXPECT_EQ(frame.width(), 320);
-        EXPECT_EQ(frame.rgb(0, 0), logical_colour(0, 0) >> 8);
-        EXPECT_EQ(frame.rgb(1, 1), logical_colour(0, 0) >> 8);
-        EXPECT_EQ(frame.rgb(2, 0), logical_colour(1, 0) >> 8);
-        EXPECT_EQ(frame.rgb(319, 179), logical_colour(159, 89) >> 8);
+        EXPECT_EQ(frame.width(), 480);
+        EXPECT_EQ(frame.rgb(479, 269), logical_colour(159, 89) >> 8);
+        // The picture is placed from the framebuffer's size at the end of the frame: the frame
+        // that asked already shows scale 2, and no frame shows the old scale in the new window.
+        for (int run = 0; run < 2; run++) {
+            SCOPED_TRACE(run);
+            frame.run(1);
+            EXPECT_EQ(frame.width(), 320);
+            EXPECT_EQ(frame.rgb(0, 0), logical_colour(0, 0) >> 8);
+            EXPECT_EQ(frame.rgb(1, 1), logical_colour(0, 0) >> 8);
+            EXPECT_EQ(frame.rgb(2, 0), logical_colour(1, 0) >> 8);
+            EXPECT_EQ(frame.rgb(319, 179), logical_colour(159, 89) >> 8);
+        }
     }
 }
 
