@@ -21,7 +21,7 @@ import statistics
 import subprocess
 import sys
 
-WORKLOADS = {"W0": 1000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30, "W4": 300, "W5": 30, "W6": 60, "W1s": 300, "W7": 60}
+WORKLOADS = {"W0": 1000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30, "W4": 300, "W5": 30, "W6": 60, "W1s": 300, "W7": 60, "W2L": 60}
 PROGRAMS = (("ryxq7", "frames"), ("raw", "frames_raw"), ("floor", "frames_floor"))
 LINE = re.compile(r"^(\S+) (\S+) frames=(\d+) seconds=(\S+) fps=(\S+)$")
 CPU = re.compile(r"^\S+ \S+ cpu_seconds=(\S+)$", re.M)
@@ -89,6 +89,10 @@ def main():
         # W5 is W3's picture from one sheet: its target is set against the floor's W3.
         print(f"W5 ryxq7 / W3 floor: {median('W5', 'ryxq7', 0) / median('W3', 'floor', 0):.2f}x fps,"
               f" {median('W3', 'floor', 1) / median('W5', 'ryxq7', 1):.2f}x cpu (target 0.9x)")
+    if "W2" in WORKLOADS and "W2L" in WORKLOADS:
+        # W2L is W2 through a logical size equal to the window's: the pass it adds.
+        print(f"W2L ryxq7 / W2 ryxq7: {median('W2L', 'ryxq7', 0) / median('W2', 'ryxq7', 0):.2f}x fps,"
+              f" {median('W2', 'ryxq7', 1) / median('W2L', 'ryxq7', 1):.2f}x cpu (target 0.9x)")
     print(f"(medians of {runs} interleaved runs; cpu: CPU seconds of the timed frames, all threads;"
           f" the targets are on ryxq7/floor)")
 

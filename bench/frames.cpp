@@ -120,7 +120,7 @@ bool setup(bench* b, const frames::workload& load)
             images.push_back(image);
         }
         const std::vector<frames::point> at = frames::positions(load.instances, load.scale);
-        if (load.scale > 1 &&
+        if (load.logical &&
             !ryx_set_logical_size(b->ryx, frames::window_width / load.scale,
                                   frames::window_height / load.scale, RYX_SCALE_INTEGER))
             return fail("logical size");

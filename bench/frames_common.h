@@ -51,6 +51,9 @@ struct workload {
     int instances;
     // Above 1: drawn at the window's size divided by this and shown scaled up by it (W7).
     int scale = 1;
+    // Drawn through a logical size (the window's size divided by scale) in the library; the
+    // hand-written programs draw as they do without it, the same pixels at scale 1 (W2L).
+    bool logical = false;
 };
 
 constexpr workload workloads[] = {
@@ -65,7 +68,10 @@ constexpr workload workloads[] = {
     {"W1s", kind::background_sprite, 2},
     // W7: W2's sprites drawn at 480 x 270 and shown x4 (a logical size in the library; a
     // framebuffer and a nearest blit by hand).
-    {"W7", kind::sprites, 10000, 4},
+    {"W7", kind::sprites, 10000, 4, true},
+    // W2L: W2 through a logical size equal to the window's: what the offscreen pass and the
+    // 1:1 blit cost.
+    {"W2L", kind::sprites, 10000, 1, true},
 };
 
 struct options {
@@ -90,7 +96,7 @@ inline bool parse(int argc, char** argv, options* out)
 
 inline int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s W0|W1|W1s|W2|W2b|W3|W4|W5|W6|W7 [FRAMES] [crc]\n", program);
+    std::fprintf(stderr, "usage: %s W0|W1|W1s|W2|W2b|W2L|W3|W4|W5|W6|W7 [FRAMES] [crc]\n", program);
     return 2;
 }
 

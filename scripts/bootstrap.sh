@@ -27,6 +27,7 @@ group_test=(
     libx11-dev x11-utils                    # tests read windows back and send X events
     xclip                                   # the clipboard test's other program
     jwm                                     # a small window manager: maximise, minimise, activate
+    x11-xserver-utils                       # xrdb: the content-scale test's Xft.dpi
     libxtst-dev                             # X RECORD: the dunvik tests count key events
     libxrandr-dev libxfixes-dev             # GLFW's native X11 header; the cursor shown, in tests
     valgrind                                # the memcheck runs of the demo and an example

@@ -14,7 +14,13 @@
 static void framebuffer_callback(GLFWwindow* window, int width, int height)
 {
     (void)window;
-    glViewport(0, 0, width, height);
+    // Windows reports a new size from inside ryx_set_window_size, which a hook may call halfway
+    // through a frame drawn offscreen (a logical size): that framebuffer keeps its viewport, and
+    // the copy to the window at the end of the frame sets the window's.
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    if (target == 0)
+        glViewport(0, 0, width, height);
 }
 
 static GLuint ryx_compile_shader(const char* source, GLenum type)

@@ -11,6 +11,9 @@
  *                        its size and whether every pixel is opaque
  *   scene --load FILE    loads FILE (XPMQ7 for a .xpmq7 name, else PNG), prints the error
  *                        number it ends with, and draws nothing
+ *   scene --pixel-art    draws instead a 48 x 40 picture, every pixel its own colour
+ *                        (0xXXYY40 at x = XX, y = YY), at logical size 48 x 40 in integer mode
+ *                        with bars of 0x102030: scale 4, the picture at (32, 16)
  */
 #include <RYXQ7/RYXQ7.h>
 
@@ -59,6 +62,44 @@ static ryx_image_t* square(ryx_t* ryx, uint32_t rgb, int32_t x, int32_t y)
     if (ryx_image_to_window(ryx, image, x, y) < 0)
         return NULL;
     return image;
+}
+
+/* The compared scene; returns what failed, or NULL. */
+static const char* layers(ryx_t* ryx)
+{
+    /* Made back to front, then the first and last swapped: depth, not order, decides. */
+    ryx_image_t* red = square(ryx, 0xff2020, 16, 16);
+    ryx_image_t* green = square(ryx, 0x20ff20, 48, 40);
+    ryx_image_t* blue = square(ryx, 0x2020ff, 80, 24);
+    if (!red || !green || !blue)
+        return "squares";
+    int32_t front = blue->instances[0].z;
+    ryx_set_instance_depth(&blue->instances[0], red->instances[0].z);
+    ryx_set_instance_depth(&red->instances[0], front);
+
+    ryx_texture_t* balls = ryx_load_png(SCENE_ASSETS "/balls.png");
+    if (!balls)
+        return "balls.png";
+    ryx_image_t* image = ryx_texture_to_image(ryx, balls);
+    ryx_delete_texture(balls);
+    if (!image || ryx_image_to_window(ryx, image, 170, 30) < 0)
+        return "PNG image";
+    if (!ryx_put_string(ryx, "RYXQ7 0123 web", 16, 130))
+        return "text";
+    return NULL;
+}
+
+static int pixel_art(ryx_t* ryx)
+{
+    ryx_image_t* picture = ryx_new_image(ryx, 48, 40);
+    if (!picture)
+        return 0;
+    for (uint32_t y = 0; y < 40; y++)
+        for (uint32_t x = 0; x < 48; x++)
+            ryx_put_pixel(picture, x, y, x << 24 | y << 16 | 0x40FFu);
+    ryx_set_bar_colour(ryx, 0x102030FF);
+    return ryx_image_to_window(ryx, picture, 0, 0) >= 0 &&
+           ryx_set_logical_size(ryx, 48, 40, RYX_SCALE_INTEGER);
 }
 
 static int fail(scene_t* s, const char* what)
@@ -124,17 +165,22 @@ int main(int argc, char** argv)
     scene_t s = {0};
     const char* out = NULL;
     int shot = 0;
+    int art = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
         } else if (strcmp(argv[i], "--screenshot") == 0) {
             shot = 1;
+        } else if (strcmp(argv[i], "--pixel-art") == 0) {
+            art = 1;
         } else if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             s.frames = strtol(argv[++i], NULL, 10);
         } else if (strcmp(argv[i], "--load") == 0 && i + 1 < argc) {
             return load(argv[i + 1]);
         } else {
-            fprintf(stderr, "usage: %s [--frames N] [--out FILE] [--screenshot] | --load FILE\n",
+            fprintf(stderr,
+                    "usage: %s [--frames N] [--out FILE] [--screenshot] [--pixel-art] "
+                    "| --load FILE\n",
                     argv[0]);
             return 2;
         }
@@ -142,30 +188,12 @@ int main(int argc, char** argv)
     s.ryx = ryx_init(WIDTH, HEIGHT, "scene", false);
     if (!s.ryx)
         return fail(&s, "ryx_init");
-
-    /* Made back to front, then the first and last swapped: depth, not order, decides. */
-    ryx_image_t* red = square(s.ryx, 0xff2020, 16, 16);
-    ryx_image_t* green = square(s.ryx, 0x20ff20, 48, 40);
-    ryx_image_t* blue = square(s.ryx, 0x2020ff, 80, 24);
-    if (!red || !green || !blue)
-        return fail(&s, "squares");
-    int32_t front = blue->instances[0].z;
-    ryx_set_instance_depth(&blue->instances[0], red->instances[0].z);
-    ryx_set_instance_depth(&red->instances[0], front);
-
-    ryx_texture_t* balls = ryx_load_png(SCENE_ASSETS "/balls.png");
-    if (!balls)
-        return fail(&s, "balls.png");
-    ryx_image_t* image = ryx_texture_to_image(s.ryx, balls);
-    ryx_delete_texture(balls);
-    if (!image || ryx_image_to_window(s.ryx, image, 170, 30) < 0)
-        return fail(&s, "PNG image");
-    if (!ryx_put_string(s.ryx, "RYXQ7 0123 web", 16, 130))
-        return fail(&s, "text");
+    const char* failed = art ? (pixel_art(s.ryx) ? NULL : "pixel art") : layers(s.ryx);
+    if (failed)
+        return fail(&s, failed);
     if (!ryx_loop_hook(s.ryx, frame, &s))
         return fail(&s, "loop hook");
     ryx_key_hook(s.ryx, key, &s);
-
     ryx_loop(s.ryx);
     int status = 0;
     if (shot && !screenshot(s.ryx))

@@ -14,20 +14,22 @@
 namespace
 {
 
-constexpr uint32_t LW = 16;
-constexpr uint32_t LH = 9;
+// Wider than the narrowest window Windows allows (about 108 pixels), so that a window smaller
+// than one picture is still the size asked for there.
+constexpr uint32_t LW = 160;
+constexpr uint32_t LH = 90;
 constexpr uint32_t BAR = 0xFF00FFFFu; // no logical pixel is magenta
 
 // Every logical pixel its own colour, so a pixel that lands in the wrong place shows.
 uint32_t logical_colour(uint32_t x, uint32_t y)
 {
-    return (x * 16 + 8) << 24 | (y * 28 + 4) << 16 | 0x40u << 8 | 0xFF;
+    return x << 24 | y << 16 | 0x40u << 8 | 0xFF;
 }
 
 class Logical : public RyxWindow
 {
   protected:
-    Logical() : RyxWindow(64, 36, "logical", true) {}
+    Logical() : RyxWindow(480, 270, "logical", true) {}
     void SetUp() override
     {
         RyxWindow::SetUp();
@@ -66,19 +68,19 @@ struct ViewCase {
 // The documented rectangles: integer mode takes the largest whole scale, centred, and fits a
 // window smaller than one picture; fit rounds the free side to whole pixels.
 const ViewCase view_cases[] = {
-    {64, 36, RYX_SCALE_INTEGER, {0, 0, 64, 36, 4, 4}},          // an exact multiple
-    {63, 36, RYX_SCALE_INTEGER, {7, 4, 48, 27, 3, 3}},          // one pixel short of it
-    {200, 36, RYX_SCALE_INTEGER, {68, 0, 64, 36, 4, 4}},        // much wider
-    {64, 200, RYX_SCALE_INTEGER, {0, 82, 64, 36, 4, 4}},        // much taller
-    {12, 9, RYX_SCALE_INTEGER, {0, 1, 12, 7, 0.75f, 7.0f / 9}}, // smaller: fit
-    {64, 36, RYX_SCALE_FIT, {0, 0, 64, 36, 4, 4}},
-    {63, 36, RYX_SCALE_FIT, {0, 0, 63, 35, 63.0f / 16, 35.0f / 9}},
-    {200, 36, RYX_SCALE_FIT, {68, 0, 64, 36, 4, 4}},
-    {64, 200, RYX_SCALE_FIT, {0, 82, 64, 36, 4, 4}},
-    {12, 9, RYX_SCALE_FIT, {0, 1, 12, 7, 0.75f, 7.0f / 9}},
-    {63, 36, RYX_SCALE_STRETCH, {0, 0, 63, 36, 63.0f / 16, 4}},
-    {200, 36, RYX_SCALE_STRETCH, {0, 0, 200, 36, 12.5f, 4}},
-    {12, 9, RYX_SCALE_STRETCH, {0, 0, 12, 9, 0.75f, 1}},
+    {480, 270, RYX_SCALE_INTEGER, {0, 0, 480, 270, 3, 3}},    // an exact multiple
+    {479, 270, RYX_SCALE_INTEGER, {79, 45, 320, 180, 2, 2}},  // one pixel short of it
+    {1200, 270, RYX_SCALE_INTEGER, {360, 0, 480, 270, 3, 3}}, // much wider
+    {480, 800, RYX_SCALE_INTEGER, {0, 265, 480, 270, 3, 3}},  // much taller
+    {150, 80, RYX_SCALE_INTEGER, {4, 0, 142, 80, 142.0f / 160, 80.0f / 90}}, // smaller: fit
+    {480, 270, RYX_SCALE_FIT, {0, 0, 480, 270, 3, 3}},
+    {479, 270, RYX_SCALE_FIT, {0, 0, 479, 269, 479.0f / 160, 269.0f / 90}},
+    {1200, 270, RYX_SCALE_FIT, {360, 0, 480, 270, 3, 3}},
+    {480, 800, RYX_SCALE_FIT, {0, 265, 480, 270, 3, 3}},
+    {150, 80, RYX_SCALE_FIT, {4, 0, 142, 80, 142.0f / 160, 80.0f / 90}},
+    {479, 270, RYX_SCALE_STRETCH, {0, 0, 479, 270, 479.0f / 160, 3}},
+    {1200, 270, RYX_SCALE_STRETCH, {0, 0, 1200, 270, 7.5f, 3}},
+    {150, 80, RYX_SCALE_STRETCH, {0, 0, 150, 80, 150.0f / 160, 80.0f / 90}},
 };
 
 std::set<uint32_t> logical_colours()
@@ -177,14 +179,14 @@ TEST_F(Logical, OffGivesTheWholeWindowAtScaleOneAndTheWindowsPictureAgain)
     ryx_view_t v{};
     ryx_get_view(ryx, &v);
     EXPECT_EQ(v.x, 0);
-    EXPECT_EQ(v.width, 64);
-    EXPECT_EQ(v.height, 36);
+    EXPECT_EQ(v.width, 480);
+    EXPECT_EQ(v.height, 270);
     EXPECT_FLOAT_EQ(v.scale_x, 1.0f);
     frame.run();
-    // Drawn 1:1 again: the image covers the top-left 16 x 9, the clear colour the rest.
-    EXPECT_EQ(frame.width(), 64);
-    EXPECT_EQ(frame.rgb(15, 8), logical_colour(15, 8) >> 8);
-    EXPECT_EQ(frame.rgb(16, 9), 0x333333u);
+    // Drawn 1:1 again: the image covers the top-left 160 x 90, the clear colour the rest.
+    EXPECT_EQ(frame.width(), 480);
+    EXPECT_EQ(frame.rgb(159, 89), logical_colour(159, 89) >> 8);
+    EXPECT_EQ(frame.rgb(160, 90), 0x333333u);
 }
 
 TEST_F(Logical, AResizeFromTheLoopChangesTheScaleOnTheNextFrame)
@@ -193,36 +195,51 @@ TEST_F(Logical, AResizeFromTheLoopChangesTheScaleOnTheNextFrame)
     struct Resizer {
         ryx_t* ryx;
         int frames;
-    } resizer{ryx, 0};
+        bool at_once;
+    } resizer{ryx, 0, false};
     ryx_loop_hook(
         ryx,
         [](void* param) {
             auto* r = static_cast<Resizer*>(param);
-            if (++r->frames == 2)
-                ryx_set_window_size(r->ryx, 32, 18);
+            if (++r->frames != 2)
+                return;
+            ryx_set_window_size(r->ryx, 320, 180);
+            // Windows reports the new size from inside the call, halfway through the frame; an
+            // X server reports it in the frame's poll, unless the hook waits for it.
+            GLFWwindow* window = static_cast<GLFWwindow*>(r->ryx->window);
+            int w = 0, h = 0;
+            for (int i = 0; r->at_once && w != 320 && i < 100; i++) {
+                glfwPollEvents();
+                glfwGetFramebufferSize(window, &w, &h);
+            }
         },
         &resizer);
     ryx_test_frame frame(ryx);
-    frame.run(1);
-    EXPECT_EQ(frame.width(), 64);
-    EXPECT_EQ(frame.rgb(63, 35), logical_colour(15, 8) >> 8);
-    // The picture is placed from the framebuffer's size at the end of the frame: the frame that
-    // asked already shows scale 2, and no frame shows the old scale in the new window.
-    for (int run = 0; run < 2; run++) {
-        SCOPED_TRACE(run);
+    for (const bool at_once : {false, true}) {
+        SCOPED_TRACE(at_once ? "reported at once" : "reported after the frame");
+        resize(480, 270);
+        resizer = Resizer{ryx, 0, at_once};
         frame.run(1);
-        EXPECT_EQ(frame.width(), 32);
-        EXPECT_EQ(frame.rgb(0, 0), logical_colour(0, 0) >> 8);
-        EXPECT_EQ(frame.rgb(1, 1), logical_colour(0, 0) >> 8);
-        EXPECT_EQ(frame.rgb(2, 0), logical_colour(1, 0) >> 8);
-        EXPECT_EQ(frame.rgb(31, 17), logical_colour(15, 8) >> 8);
+        EXPECT_EQ(frame.width(), 480);
+        EXPECT_EQ(frame.rgb(479, 269), logical_colour(159, 89) >> 8);
+        // The picture is placed from the framebuffer's size at the end of the frame: the frame
+        // that asked already shows scale 2, and no frame shows the old scale in the new window.
+        for (int run = 0; run < 2; run++) {
+            SCOPED_TRACE(run);
+            frame.run(1);
+            EXPECT_EQ(frame.width(), 320);
+            EXPECT_EQ(frame.rgb(0, 0), logical_colour(0, 0) >> 8);
+            EXPECT_EQ(frame.rgb(1, 1), logical_colour(0, 0) >> 8);
+            EXPECT_EQ(frame.rgb(2, 0), logical_colour(1, 0) >> 8);
+            EXPECT_EQ(frame.rgb(319, 179), logical_colour(159, 89) >> 8);
+        }
     }
 }
 
 TEST_F(Logical, ScreenshotIsTheLogicalPictureWithoutBars)
 {
     ASSERT_TRUE(ryx_set_logical_size(ryx, LW, LH, RYX_SCALE_INTEGER));
-    resize(100, 50);
+    resize(500, 300);
     ryx_texture_t* shot = ryx_screenshot(ryx);
     ASSERT_NE(shot, nullptr) << ryx_strerror(ryx_errno);
     ASSERT_EQ(shot->width, LW);

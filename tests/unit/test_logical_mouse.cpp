@@ -1,8 +1,10 @@
 // The cursor in logical pixels: xdotool puts the pointer over the picture and over each bar, and
 // the cursor hook and ryx_get_mouse_pos give the documented logical positions; ryx_set_mouse_pos
-// puts it in the middle of a logical pixel.
+// puts it in the middle of a logical pixel. And a window resized by another X client (xdotool)
+// shows the new scale from the frame after.
 #include "RYXQ7/RYXQ7.h"
 
+#include "ryx_test_frame.h"
 #include "ryx_test_x11.h"
 
 #include <string>
@@ -94,6 +96,37 @@ TEST_F(LogicalMouse, SetMousePosGoesToTheMiddleOfTheLogicalPixel)
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
     }
+}
+
+TEST_F(LogicalMouse, AResizeByAnotherClientGivesTheNewScaleFromTheNextFrame)
+{
+    // 16 x 9 at scale 20 in 320 x 240; at scale 30 in 480 x 270, the whole window.
+    ryx_image_t* picture = ryx_new_image(ryx, 16, 9);
+    ASSERT_NE(picture, nullptr);
+    for (uint32_t y = 0; y < 9; y++)
+        for (uint32_t x = 0; x < 16; x++)
+            ryx_put_pixel(picture, x, y, (x * 16) << 24 | (y * 28) << 16 | 0x40FFu);
+    ASSERT_GE(ryx_image_to_window(ryx, picture, 0, 0), 0);
+    ASSERT_TRUE(ryx_set_logical_size(ryx, 16, 9, RYX_SCALE_INTEGER));
+    ryx_test_frame frame(ryx);
+    const ryx_test_run_t run =
+        run_steps({{[&] { ryx_test_xdo("windowsize --sync " + std::to_string(xid) + " 480 270"); },
+                    [&] { return ryx->width == 480 && ryx->height == 270; }}});
+    ASSERT_TRUE(run.finished);
+    frame.run(1);
+    ryx_view_t view{};
+    ryx_get_view(ryx, &view);
+    EXPECT_EQ(view.width, 480);
+    EXPECT_FLOAT_EQ(view.scale_x, 30.0f);
+    ASSERT_EQ(frame.width(), 480);
+    ASSERT_EQ(frame.height(), 270);
+    const struct {
+        int wx, wy;
+        uint32_t lx, ly;
+    } probes[] = {{0, 0, 0, 0}, {29, 29, 0, 0}, {30, 0, 1, 0}, {0, 30, 0, 1}, {479, 269, 15, 8}};
+    for (const auto& p : probes)
+        EXPECT_EQ(frame.rgb(p.wx, p.wy), (p.lx * 16) << 16 | (p.ly * 28) << 8 | 0x40u)
+            << p.wx << ", " << p.wy;
 }
 
 } // namespace

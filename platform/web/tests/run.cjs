@@ -70,9 +70,9 @@ function desktop(args) {
   return execFileSync(desktopScene, args, { encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] });
 }
 
-function desktopFrame() {
+function desktopFrame(args = []) {
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'ryxq7-scene-')), 'frame');
-  desktop(['--frames', '3', '--out', file]);
+  desktop([...args, '--frames', '3', '--out', file]);
   const data = fs.readFileSync(file);
   const eol = data.indexOf(10);
   const [width, height] = data.subarray(0, eol).toString().split(' ').map(Number);
@@ -249,6 +249,40 @@ test('scene: the page draws the pixels the desktop draws', async (ctx) => {
   }
   // Not two blank frames: the scene's colours are there.
   assert(new Set(got.pixels).size > 64, 'the scene is drawn');
+  assertNoErrors(log);
+  await tab.close();
+});
+
+// scene --pixel-art: 48 x 40 logical pixels at scale 4 in the 256 x 192 canvas, the picture at
+// (32, 16), bars of 0x102030; logical pixel (x, y) is 0xXXYY40. Counts the pixels that differ,
+// rows bottom to top as GL reads them.
+function pixelArtFaults({ width, height, pixels }) {
+  let faults = 0;
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const lx = Math.floor((x - 32) / 4), ly = Math.floor((y - 16) / 4);
+      const inside = lx >= 0 && lx < 48 && ly >= 0 && ly < 40;
+      const want = inside ? [lx, ly, 0x40] : [0x10, 0x20, 0x30];
+      const i = ((height - 1 - y) * width + x) * 4;
+      if (pixels[i] !== want[0] || pixels[i + 1] !== want[1] || pixels[i + 2] !== want[2])
+        faults++;
+    }
+  return faults;
+}
+
+test('scene: integer scaling gives solid 4 x 4 blocks and bars, in the page as on the desktop', async (ctx) => {
+  assertEqual(pixelArtFaults(desktopFrame(['--pixel-art'])), 0,
+              'desktop pixels off the expected blocks and bars');
+  const { tab, log } = await open(ctx, 'scene.html', '?args=--pixel-art', keepDrawingBuffer);
+  await framesShown(tab, 3);
+  const got = await canvasPixels(tab);
+  assertEqual([got.width, got.height], [256, 192], 'canvas size');
+  assertEqual(pixelArtFaults(got), 0, 'page pixels off the expected blocks and bars');
+  const rendering = await tab.evaluate(() => getComputedStyle(Module.canvas).imageRendering);
+  assertEqual(rendering, 'pixelated', 'the canvas\'s image-rendering');
+  await tab.keyboard.press('Escape');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
   assertNoErrors(log);
   await tab.close();
 });
