@@ -38,9 +38,14 @@ struct ryx_capture {
     double seconds;
     int64_t hundredths;
     double last_time;
-    // One frame's worth: colour indices, and the three planes the quantizer reads.
+    // One screen's worth: colour indices, the three planes the quantizer reads, the changed
+    // rectangle's pixels, and the last frame taken (valid once `shown`), which the next one is
+    // compared with.
     uint8_t* indices;
     uint8_t* planes;
+    uint8_t* changed;
+    uint8_t* shown_pixels;
+    bool shown;
 };
 
 // --- Paths ---
@@ -135,7 +140,9 @@ static bool ryx_gif_open(ryx_capture_t* capture, int32_t width, int32_t height)
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     capture->indices = static_cast<uint8_t*>(std::malloc(pixels));
     capture->planes = static_cast<uint8_t*>(std::malloc(pixels * 3));
-    if (!capture->indices || !capture->planes)
+    capture->changed = static_cast<uint8_t*>(std::malloc(pixels * 4));
+    capture->shown_pixels = static_cast<uint8_t*>(std::malloc(pixels * 4));
+    if (!capture->indices || !capture->planes || !capture->changed || !capture->shown_pixels)
         return false;
     EGifSetGifVersion(capture->file, true);
     static const GifByteType loop_name[] = "NETSCAPE2.0";
@@ -209,47 +216,115 @@ static int ryx_gif_delay(ryx_capture_t* capture, double seconds)
     return static_cast<int>(delay);
 }
 
+// The smallest rectangle holding every pixel of rgba (screen-sized) that differs from the last
+// frame taken; the whole screen for the first frame. A frame with no change still takes
+// one pixel: its delay must be written.
+static void ryx_gif_changes(const ryx_capture_t* capture, const uint8_t* rgba, int32_t* left,
+                            int32_t* top, int32_t* width, int32_t* height)
+{
+    const int32_t w = capture->width;
+    const int32_t h = capture->height;
+    *left = 0;
+    *top = 0;
+    *width = w;
+    *height = h;
+    if (!capture->shown)
+        return;
+    int32_t x0 = w;
+    int32_t y0 = h;
+    int32_t x1 = -1;
+    int32_t y1 = -1;
+    for (int32_t y = 0; y < h; y++) {
+        const uint8_t* now = rgba + static_cast<size_t>(y) * w * 4;
+        const uint8_t* was = capture->shown_pixels + static_cast<size_t>(y) * w * 4;
+        if (std::memcmp(now, was, static_cast<size_t>(w) * 4) == 0)
+            continue;
+        int32_t first = 0;
+        while (std::memcmp(now + first * 4, was + first * 4, 4) == 0)
+            first++;
+        int32_t last = w - 1;
+        while (std::memcmp(now + last * 4, was + last * 4, 4) == 0)
+            last--;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0) {
+        *width = 1;
+        *height = 1;
+        return;
+    }
+    *left = x0;
+    *top = y0;
+    *width = x1 - x0 + 1;
+    *height = y1 - y0 + 1;
+}
+
 static bool ryx_gif_frame(ryx_capture_t* capture, const ryx_texture_t* shot, double seconds)
 {
     if (!capture->file && !ryx_gif_open(capture, static_cast<int32_t>(shot->width),
                                         static_cast<int32_t>(shot->height)))
         return false;
-    // The screen keeps the first frame's size: a later frame of another size is cut to it or
-    // drawn at its top-left.
-    const int32_t width = std::min(capture->width, static_cast<int32_t>(shot->width));
-    const int32_t height = std::min(capture->height, static_cast<int32_t>(shot->height));
+    // The screen keeps the first frame's size. A frame of another size is cut to it, and what it
+    // does not cover is the clear colour: pad it to the screen first.
+    const int32_t screen_w = capture->width;
+    const int32_t screen_h = capture->height;
     const uint8_t* rgba = shot->pixels;
-    ryx_owned_t<uint8_t> cut;
-    if (width != static_cast<int32_t>(shot->width)) {
-        cut.reset(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4)));
-        if (!cut)
+    ryx_owned_t<uint8_t> fitted;
+    if (static_cast<int32_t>(shot->width) != screen_w ||
+        static_cast<int32_t>(shot->height) != screen_h) {
+        const size_t bytes = static_cast<size_t>(screen_w) * screen_h * 4;
+        fitted.reset(static_cast<uint8_t*>(std::malloc(bytes)));
+        if (!fitted)
             return false;
-        for (int32_t row = 0; row < height; row++)
-            std::memcpy(cut.get() + static_cast<size_t>(row) * width * 4,
+        for (size_t i = 0; i < bytes; i += 4) {
+            const uint8_t clear[4] = {51, 51, 51, 255}; // the frame loop's clear colour
+            std::memcpy(fitted.get() + i, clear, 4);
+        }
+        const int32_t w = std::min(screen_w, static_cast<int32_t>(shot->width));
+        const int32_t h = std::min(screen_h, static_cast<int32_t>(shot->height));
+        for (int32_t row = 0; row < h; row++)
+            std::memcpy(fitted.get() + static_cast<size_t>(row) * screen_w * 4,
                         shot->pixels + static_cast<size_t>(row) * shot->width * 4,
-                        static_cast<size_t>(width) * 4);
-        rgba = cut.get();
+                        static_cast<size_t>(w) * 4);
+        rgba = fitted.get();
     }
+    // Only the rectangle that changed is written, over the picture left in place (disposal "do
+    // not dispose"): a game whose screen is mostly still makes a small file.
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    ryx_gif_changes(capture, rgba, &left, &top, &width, &height);
+    for (int32_t row = 0; row < height; row++)
+        std::memcpy(capture->changed + static_cast<size_t>(row) * width * 4,
+                    rgba + (static_cast<size_t>(top + row) * screen_w + left) * 4,
+                    static_cast<size_t>(width) * 4);
     GifColorType colours[256] = {};
     int colour_count = 0;
-    if (!ryx_gif_palette(capture, rgba, width, height, colours, &colour_count))
+    if (!ryx_gif_palette(capture, capture->changed, width, height, colours, &colour_count))
         return false;
     // GIF colour tables come in powers of two; the unused entries stay black.
     ColorMapObject* map = GifMakeMapObject(256, colours);
     if (!map)
         return false;
     GraphicsControlBlock control = {};
-    control.DisposalMode = DISPOSAL_UNSPECIFIED;
+    control.DisposalMode = DISPOSE_DO_NOT;
     control.DelayTime = ryx_gif_delay(capture, seconds);
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     bool ok = EGifPutExtension(capture->file, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-              EGifPutImageDesc(capture->file, 0, 0, width, height, false, map) == GIF_OK;
+              EGifPutImageDesc(capture->file, left, top, width, height, false, map) == GIF_OK;
     for (int32_t row = 0; ok && row < height; row++)
         ok = EGifPutLine(capture->file, capture->indices + static_cast<size_t>(row) * width,
                          width) == GIF_OK;
     GifFreeMapObject(map);
+    // The frame as taken, not as quantized: a pixel that stays the same keeps the colour it was
+    // given, rather than being written again and again in search of a better one.
+    std::memcpy(capture->shown_pixels, rgba, static_cast<size_t>(screen_w) * screen_h * 4);
+    capture->shown = true;
     return ok && !std::ferror(capture->stream);
 }
 
@@ -276,7 +351,8 @@ void ryx_capture_free(ryx_capture_t* capture)
     if (!capture)
         return;
     ryx_gif_close(capture);
-    ryx_freen(4, capture->indices, capture->planes, capture->path, capture);
+    ryx_freen(6, capture->indices, capture->planes, capture->changed, capture->shown_pixels,
+              capture->path, capture);
 }
 
 // Ends the capture, the GIF's trailer written; with an error when that failed.

@@ -35,10 +35,12 @@ struct decoded_gif {
     int height = 0;
     std::vector<std::vector<uint8_t>> frames; // RGB, rows top to bottom
     std::vector<int> delays;                  // hundredths
+    std::vector<int> areas;                   // pixels each image wrote
     int colours = 0;                          // distinct colours over all frames
 };
 
-// Decoded with giflib's own reader: frames drawn whole at 0, 0 (which is how ours are written).
+// Decoded with giflib's own reader, as a viewer shows it: each image drawn at its place over the
+// picture the frames before it left ("do not dispose", which is how ours are written).
 bool ryx_test_decode_gif(const std::string& path, decoded_gif* out)
 {
     int error = 0;
@@ -52,23 +54,24 @@ bool ryx_test_decode_gif(const std::string& path, decoded_gif* out)
     out->width = gif->SWidth;
     out->height = gif->SHeight;
     std::set<uint32_t> colours;
+    std::vector<uint8_t> canvas(static_cast<size_t>(gif->SWidth) * gif->SHeight * 3, 0);
     for (int i = 0; i < gif->ImageCount; i++) {
         const SavedImage& image = gif->SavedImages[i];
-        const ColorMapObject* map =
-            image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-        std::vector<uint8_t> rgb(static_cast<size_t>(gif->SWidth) * gif->SHeight * 3, 0);
-        for (int y = 0; y < image.ImageDesc.Height; y++)
-            for (int x = 0; x < image.ImageDesc.Width; x++) {
+        const GifImageDesc& desc = image.ImageDesc;
+        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        for (int y = 0; y < desc.Height; y++)
+            for (int x = 0; x < desc.Width; x++) {
                 const GifColorType c =
-                    map->Colors[image.RasterBits[static_cast<size_t>(y) * image.ImageDesc.Width +
-                                                 x]];
-                uint8_t* p = &rgb[(static_cast<size_t>(y) * gif->SWidth + x) * 3];
+                    map->Colors[image.RasterBits[static_cast<size_t>(y) * desc.Width + x]];
+                uint8_t* p =
+                    &canvas[(static_cast<size_t>(desc.Top + y) * gif->SWidth + desc.Left + x) * 3];
                 p[0] = c.Red;
                 p[1] = c.Green;
                 p[2] = c.Blue;
                 colours.insert(uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue);
             }
-        out->frames.push_back(std::move(rgb));
+        out->frames.push_back(canvas);
+        out->areas.push_back(desc.Width * desc.Height);
         GraphicsControlBlock control;
         out->delays.push_back(
             DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK ? control.DelayTime : -1);
@@ -213,6 +216,10 @@ TEST_F(Capture, FixedStepRunsSaveTheSameBytesAndTheGifDecodesToThem)
     }
     // 1/60 s is 1.67 hundredths: the rounding carried from frame to frame gives 10 in 6 frames.
     EXPECT_EQ(decoded.delays, (std::vector<int>{2, 1, 2, 2, 1, 2}));
+    // After the first, each frame wrote only the bar's old and new places, not the window.
+    EXPECT_EQ(decoded.areas[0], 160 * 120);
+    for (size_t i = 1; i < decoded.areas.size(); i++)
+        EXPECT_LT(decoded.areas[i], 160 * 120 / 4) << i;
 }
 
 TEST_F(Capture, FramesOfMoreThan256ColoursAreQuantized)

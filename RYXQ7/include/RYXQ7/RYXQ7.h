@@ -234,7 +234,7 @@ void ryx_loop(ryx_t* ryx);
  */
 bool ryx_loop_hook(ryx_t* ryx, ryx_loop_func func, void* param);
 
-/* Seconds since ryx_init started GLFW. */
+/* Seconds since ryx_init started GLFW; under a fixed step (ryx_set_fixed_step), the fixed clock. */
 double ryx_get_time(void);
 
 /* Brings the window to the front and gives it the input focus. */
