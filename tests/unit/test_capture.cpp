@@ -325,6 +325,7 @@ TEST_F(Capture, ReplayedRunGivesTheFramesRecordedOnLinux)
     scene s;
     s.ryx = ryx_init(160, 120, "replay scene", false);
     ASSERT_NE(s.ryx, nullptr) << ryx_strerror(ryx_errno);
+    ryx_errno = RYX_OK; // the tests before may have left one
     s.image = ryx_new_image(s.ryx, 160, 120);
     ASSERT_NE(s.image, nullptr);
     ryx_image_to_window(s.ryx, s.image, 0, 0);
