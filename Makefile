@@ -108,7 +108,7 @@ bench:
 # new inputs go to fuzz/corpus-work (not committed), crash inputs to fuzz/<target>/regressions,
 # which `make test` replays from then on: commit them with the fix.
 FUZZ_TIME ?= 300
-FUZZ_TARGETS := xpmq7 png
+FUZZ_TARGETS := xpmq7 png record
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-fno-omit-frame-pointer -g
 
@@ -153,6 +153,11 @@ soak-asan: lodepng-source
 bench-frames: bench
 	$(XVFB) python3 bench/bench_frames.py $(BENCH_BUILD)
 
+# W1 plain, and capturing every frame to PNG files and to a GIF (RYXQ7_CAPTURE).
+.PHONY: bench-capture
+bench-capture: bench
+	$(XVFB) python3 bench/bench_capture.py $(BENCH_BUILD)
+
 # --- The web: Emscripten builds every program as a page for WebGL 2 (docs/platforms.md: The web) ---
 # Only these targets install emscripten and chromium (scripts/bootstrap.sh web).
 
@@ -167,11 +172,12 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 web:
 	@scripts/bootstrap.sh web
-	scripts/fetch_sources.sh $(SOURCES) lodepng libstb
+	scripts/fetch_sources.sh $(SOURCES) lodepng libstb giflib
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_CMAKE) -DCMAKE_BUILD_TYPE=Release \
 		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_INSTALL=OFF -DRYXQ7_BUILD_EXAMPLES=ON \
 		-DRYXQ7_LODEPNG_SOURCE_DIR=$(CURDIR)/$(SOURCES)/lodepng -DRYXQ7_WEB_DIR=$(CURDIR)/$(WEB_BUILD) \
-		-DRYXQ7_STB_INCLUDE_DIR=$(CURDIR)/$(SOURCES)/libstb
+		-DRYXQ7_STB_INCLUDE_DIR=$(CURDIR)/$(SOURCES)/libstb \
+		-DRYXQ7_GIFLIB_SOURCE_DIR=$(CURDIR)/$(SOURCES)/giflib
 	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS)
 	@echo "web: the pages are in $(WEB_BUILD)/; make serve-web shows them"
 

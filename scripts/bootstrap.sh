@@ -17,6 +17,7 @@ group_build=(
     g++ make cmake pkg-config               # toolchain
     libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies
     libstb-dev                              # stb_rect_pack.h, the atlas pages' packer
+    libgif-dev                              # giflib: captured runs as animated GIFs
     xvfb xauth xdotool                      # `make run` without a display: a virtual X server
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
 )

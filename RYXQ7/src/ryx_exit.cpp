@@ -21,6 +21,9 @@ void ryx_close_window(ryx_t* ryx)
 void ryx_terminate(ryx_t* ryx)
 {
     ryx_context_t* ctx = ryx_ctx(ryx);
+    // Before GLFW ends: a GIF being captured is finished, a record gets its end line.
+    if (ctx)
+        ryx_run_free(ryx);
     // Ending GLFW destroys the window, its context and with it every GL object at once.
     glfwTerminate();
     if (ctx) {

@@ -13,9 +13,13 @@ void ryx_read_gamepads(ryx_t* ryx)
     ryx_context_t* ctx = ryx_ctx(ryx);
     const bool first = !ctx->pads_read;
     ctx->pads_read = true;
+    // During a replay the pads are the record's, set by its events.
+    if (ryx_replaying(ryx))
+        return;
     for (int pad = 0; pad < RYX_GAMEPAD_COUNT; pad++) {
         ryx_gamepad_state_t reading = {};
         reading.connected = ryx_platform_read_gamepad(pad, &reading);
+        ryx_record_pad(ryx, pad, &ctx->pads[pad], &reading);
         const bool was = ctx->pads[pad].connected;
         ctx->pads[pad] = reading;
         const ryx_gamepad_slot_t& hook = ctx->on_gamepad;

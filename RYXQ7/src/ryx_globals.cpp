@@ -20,3 +20,4 @@ int ryx_web_cursor = 0;
 bool ryx_web_cursor_hidden = false;
 char* ryx_web_clipboard = nullptr;
 char ryx_web_pad_names[RYX_GAMEPAD_COUNT][RYX_WEB_PAD_NAME];
+ryx_clock_t ryx_clock = {0, 0, 0};

@@ -237,6 +237,8 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
         std::snprintf(name, sizeof(name), "Texture%d", unit);
         glUniform1i(glGetUniformLocation(ctx->program, name), unit);
     }
+    // Last: a run the environment asks for (RYXQ7_REPLAY and the rest) starts with the handle.
+    ryx_run_environment(ryx.get());
     return ryx.release();
 }
 

@@ -1,5 +1,5 @@
-// ryx_keys.cpp - keyboard: the key and character hooks, polled key state and key names. No key
-// state of our own: the hooks forward GLFW's events, the queries read GLFW's state.
+// ryx_keys.cpp - keyboard: the key and character hooks, polled key state and key names. The
+// queries read GLFW's state, except during a replay (ryx_replay.cpp), which keeps its own.
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Input.h"
 #include "ryx_internal.h"
@@ -80,21 +80,30 @@ static_assert(RYX_SHIFT == GLFW_MOD_SHIFT && RYX_CONTROL == GLFW_MOD_CONTROL &&
               RYX_CAPSLOCK == GLFW_MOD_CAPS_LOCK && RYX_NUMLOCK == GLFW_MOD_NUM_LOCK);
 
 // Every event, press, repeat and release of every key, named or not, is forwarded unchanged.
+// The hooks are called from ryx_input_event, which also records and replays the events.
 static void ryx_key_callback(GLFWwindow* window, int key, int scancode, int action, int mods)
 {
-    const auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
-    const ryx_key_slot_t& hook = ryx_ctx(ryx)->on_key;
-    const ryx_key_data_t data = {static_cast<keys_t>(key), static_cast<action_t>(action), scancode,
-                                 static_cast<modifier_key_t>(mods)};
-    hook.func(data, hook.param);
+    ryx_event_t event = {};
+    event.type = RYX_EVENT_KEY;
+    event.a = key;
+    event.b = scancode;
+    event.c = action;
+    event.d = mods;
+    ryx_input_event(static_cast<ryx_t*>(glfwGetWindowUserPointer(window)), &event);
 }
 
 static void ryx_char_callback(GLFWwindow* window, unsigned int codepoint)
 {
-    const auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
-    const ryx_char_slot_t& hook = ryx_ctx(ryx)->on_char;
-    if (hook.func)
-        hook.func(codepoint, hook.param);
+    ryx_event_t event = {};
+    event.type = RYX_EVENT_CHAR;
+    event.a = static_cast<int32_t>(codepoint);
+    ryx_input_event(static_cast<ryx_t*>(glfwGetWindowUserPointer(window)), &event);
+}
+
+void ryx_watch_keys(ryx_t* ryx)
+{
+    glfwSetKeyCallback(ryx_glfw_window(ryx), ryx_key_callback);
+    glfwSetCharCallback(ryx_glfw_window(ryx), ryx_char_callback);
 }
 
 void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param)
@@ -105,6 +114,9 @@ void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param)
 
 bool ryx_is_key_down(ryx_t* ryx, keys_t key)
 {
+    bool down = false;
+    if (ryx_replayed_key(ryx, key, &down))
+        return down;
     return glfwGetKey(ryx_glfw_window(ryx), key) == GLFW_PRESS;
 }
 

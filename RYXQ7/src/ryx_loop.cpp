@@ -24,8 +24,14 @@ void ryx_loop(ryx_t* ryx)
     double previous = 0;
 
     while (!glfwWindowShouldClose(window)) {
-        const double now = glfwGetTime();
-        ryx->delta_time = now - previous;
+        double now = 0;
+        if (ryx_clock.step > 0) {
+            now = ryx_get_time();
+            ryx->delta_time = ryx_clock.step;
+        } else {
+            now = glfwGetTime();
+            ryx->delta_time = now - previous;
+        }
         // Without a logical size this makes no GL call: the frame is what it always was.
         const bool logical = ryx_logical_begin(ryx);
         glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
@@ -39,6 +45,8 @@ void ryx_loop(ryx_t* ryx)
         ryx_draw_scene(ctx);
         if (logical)
             ryx_logical_present(ryx);
+        if (ctx->run && ctx->run->capture)
+            ryx_capture_frame(ryx);
 
         glfwSwapBuffers(window);
         ryx_platform_end_frame(ryx);
@@ -47,6 +55,8 @@ void ryx_loop(ryx_t* ryx)
         // After the poll, which is where a pad's connection is noticed.
         if (ctx->pads_read)
             ryx_read_gamepads(ryx);
+        // The replay's events for this frame, after the live ones it ignores; the frame count.
+        ryx_run_end_frame(ryx);
         previous = now;
     }
 }
@@ -68,5 +78,7 @@ bool ryx_loop_hook(ryx_t* ryx, ryx_loop_func func, void* param)
 
 double ryx_get_time(void)
 {
+    if (ryx_clock.step > 0)
+        return ryx_clock.base + static_cast<double>(ryx_clock.ticks) * ryx_clock.step;
     return glfwGetTime();
 }

@@ -1,5 +1,5 @@
 // ryx_mouse.cpp - the scroll, button and cursor hooks, button state and the cursor position.
-// Like the keyboard, no state of our own: hooks forward GLFW's events, queries read GLFW.
+// Like the keyboard, the queries read GLFW, except during a replay.
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Input.h"
 #include "ryx_internal.h"
@@ -20,16 +20,6 @@ static_assert(RYX_MOUSE_BUTTON_LEFT == GLFW_MOUSE_BUTTON_LEFT &&
               RYX_MOUSE_BUTTON_7 == GLFW_MOUSE_BUTTON_7 &&
               RYX_MOUSE_BUTTON_8 == GLFW_MOUSE_BUTTON_8);
 
-static const ryx_t* ryx_of(GLFWwindow* window)
-{
-    return static_cast<const ryx_t*>(glfwGetWindowUserPointer(window));
-}
-
-static const ryx_context_t* ryx_ctx_of(GLFWwindow* window)
-{
-    return ryx_ctx(ryx_of(window));
-}
-
 // Truncation toward zero: -0.5 is 0 and -3.9 is -3, not the floor. Disabled mode leaves the
 // position unbounded, and a double past int32 has no defined conversion, so those saturate.
 static int32_t ryx_truncate(double pos)
@@ -40,25 +30,48 @@ static int32_t ryx_truncate(double pos)
 
 // --- GLFW callbacks ---
 
+// The hooks are called from ryx_input_event, which also records and replays the events. The
+// cursor goes there in window coordinates and the scroll in steps: a record then replays the
+// same under any logical size and on any system.
+static void ryx_send(GLFWwindow* window, const ryx_event_t& event)
+{
+    ryx_input_event(static_cast<ryx_t*>(glfwGetWindowUserPointer(window)), &event);
+}
+
 static void ryx_scroll_cb(GLFWwindow* window, double xdelta, double ydelta)
 {
-    const ryx_scroll_slot_t& hook = ryx_ctx_of(window)->on_scroll;
     ryx_platform_scroll_steps(&xdelta, &ydelta);
-    hook.func(xdelta, ydelta, hook.param);
+    ryx_event_t event = {};
+    event.type = RYX_EVENT_SCROLL;
+    event.x = xdelta;
+    event.y = ydelta;
+    ryx_send(window, event);
 }
 
 static void ryx_mouse_cb(GLFWwindow* window, int button, int action, int mods)
 {
-    const ryx_mouse_slot_t& hook = ryx_ctx_of(window)->on_mouse;
-    hook.func(static_cast<mouse_button_t>(button), static_cast<action_t>(action),
-              static_cast<modifier_key_t>(mods), hook.param);
+    ryx_event_t event = {};
+    event.type = RYX_EVENT_MOUSE;
+    event.a = button;
+    event.c = action;
+    event.d = mods;
+    ryx_send(window, event);
 }
 
 static void ryx_cursor_cb(GLFWwindow* window, double xpos, double ypos)
 {
-    const ryx_cursor_slot_t& hook = ryx_ctx_of(window)->on_cursor;
-    ryx_window_to_logical(ryx_of(window), &xpos, &ypos);
-    hook.func(xpos, ypos, hook.param);
+    ryx_event_t event = {};
+    event.type = RYX_EVENT_CURSOR;
+    event.x = xpos;
+    event.y = ypos;
+    ryx_send(window, event);
+}
+
+void ryx_watch_mouse(ryx_t* ryx)
+{
+    glfwSetScrollCallback(ryx_glfw_window(ryx), ryx_scroll_cb);
+    glfwSetMouseButtonCallback(ryx_glfw_window(ryx), ryx_mouse_cb);
+    glfwSetCursorPosCallback(ryx_glfw_window(ryx), ryx_cursor_cb);
 }
 
 // --- Public functions ---
@@ -83,6 +96,9 @@ void ryx_cursor_hook(ryx_t* ryx, ryx_cursor_func func, void* param)
 
 bool ryx_is_mouse_down(ryx_t* ryx, mouse_button_t key)
 {
+    bool down = false;
+    if (ryx_replayed_button(ryx, key, &down))
+        return down;
     return glfwGetMouseButton(ryx_glfw_window(ryx), key) == GLFW_PRESS;
 }
 
@@ -103,7 +119,8 @@ void ryx_get_mouse_pos(ryx_t* ryx, int32_t* x, int32_t* y)
 {
     double xpos = 0;
     double ypos = 0;
-    glfwGetCursorPos(ryx_glfw_window(ryx), &xpos, &ypos);
+    if (!ryx_replayed_cursor(ryx, &xpos, &ypos))
+        glfwGetCursorPos(ryx_glfw_window(ryx), &xpos, &ypos);
     // A logical pixel is the one under the cursor, so positions round down: a bar's -0.25 is
     // the pixel left of the picture, not its first one.
     if (ryx_window_to_logical(ryx, &xpos, &ypos)) {

@@ -13,9 +13,14 @@
 
 static void ryx_close_callback(GLFWwindow* window)
 {
-    const auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
-    const ryx_close_slot_t& hook = ryx_ctx(ryx)->on_close;
-    hook.func(hook.param);
+    ryx_event_t event = {};
+    event.type = RYX_EVENT_CLOSE;
+    ryx_input_event(static_cast<ryx_t*>(glfwGetWindowUserPointer(window)), &event);
+}
+
+void ryx_watch_close(ryx_t* ryx)
+{
+    glfwSetWindowCloseCallback(ryx_glfw_window(ryx), ryx_close_callback);
 }
 
 // Installed from the start, hook or not: the frame takes the window's size from here rather than
@@ -23,11 +28,14 @@ static void ryx_close_callback(GLFWwindow* window)
 static void ryx_resize_callback(GLFWwindow* window, int width, int height)
 {
     auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
+    // The window's real size, even while a replay ignores the event itself.
     ryx->width = width;
     ryx->height = height;
-    const ryx_resize_slot_t& hook = ryx_ctx(ryx)->on_resize;
-    if (hook.func)
-        hook.func(width, height, hook.param);
+    ryx_event_t event = {};
+    event.type = RYX_EVENT_RESIZE;
+    event.a = width;
+    event.b = height;
+    ryx_input_event(ryx, &event);
 }
 
 void ryx_watch_window_size(ryx_t* ryx)

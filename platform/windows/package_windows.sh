@@ -33,6 +33,7 @@ cp "$source_dir/RYXQ7/src/ryx_font_atlas.LICENSE" "$licences/font.LICENSE"
 cp "$deps/glfw3/LICENSE.md" "$licences/GLFW.LICENSE.md"
 cp "$deps/lodepng/LICENSE" "$licences/LodePNG.LICENSE"
 cp "$deps/libstb/LICENSE" "$licences/stb.LICENSE"
+cp "$deps/giflib/COPYING" "$licences/giflib.LICENSE"
 find "$stage" -name ryx_font_atlas.LICENSE -path '*/doc/*' -delete
 find "$stage" -depth -type d -empty -delete
 cp "$source_dir/README.md" "$stage/"

@@ -10,7 +10,7 @@ if(TARGET dunvik AND NOT WIN32)
     target_link_libraries(ryx_key_record PRIVATE X11::X11 X11::Xtst)
     ryxq7_warnings(ryx_key_record)
 
-    foreach(case arguments no-display keys hold run-demo)
+    foreach(case arguments no-display keys hold replay run-demo)
         add_test(NAME dunvik.${case}
                  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/dunvik_e2e.sh ${case} $<TARGET_FILE:dunvik>
                          $<TARGET_FILE:ryx_key_record> ${PROJECT_SOURCE_DIR})

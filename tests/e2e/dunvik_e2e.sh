@@ -153,6 +153,26 @@ valgrind)
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
     [ "$(output)" = "$(raycasting_lines 2)" ] || fail "expected two lines"
     ;;
+replay)
+    # Recorded once while xdotool drives it, then replayed with no input at all: the same lines
+    # and status 0. Escape is in the record, so the replay ends the game itself.
+    start_game env RYXQ7_RECORD="$work/run.rec"
+    xdotool key w a s d
+    wait_for 30 lines_at_least 8 || fail "W, A, S and D did not print two lines each"
+    finish_game
+    recorded_output=$(output)
+    [ "$recorded_output" = "$(raycasting_lines 8)" ] || fail "the recorded run printed other lines"
+    head -n 1 "$work/run.rec" | grep -qx 'RYXQ7 input 1' || fail "the record has no version line"
+    RYXQ7_REPLAY="$work/run.rec" "${runner[@]}" "$dunvik" map >"$work/out" 2>"$work/err" &
+    game_pid=$!
+    wait_for "${EXIT_TIMEOUT:-60}" game_exited || fail "the replay did not end the game"
+    wait "$game_pid"
+    status=$?
+    game_pid=
+    [ "$status" -eq 0 ] || fail "exit status $status after the replay, expected 0"
+    [ "$(output)" = "$recorded_output" ] || fail "the replay printed other lines than the run"
+    [ ! -s "$work/err" ] || fail "the replay wrote to stderr: $(head -c 300 "$work/err")"
+    ;;
 run-demo)
     # What `make run` does on a machine without a display.
     env -u DISPLAY "$source_dir/scripts/run_demo.sh" "$dunvik" >"$work/out" 2>"$work/err"

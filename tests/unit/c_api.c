@@ -46,7 +46,7 @@ static void count_and_close(void* param)
 
 static void check_errors_and_settings(void)
 {
-    const int outside[] = {-1, RYX_ELIMIT + 1, 1000, INT_MIN, INT_MAX};
+    const int outside[] = {-1, RYX_ERECORD + 1, 1000, INT_MIN, INT_MAX};
     int32_t before[6];
     size_t i;
     int s;
@@ -212,6 +212,17 @@ static void check_desk(ryx_t* ryx)
     CHECK(ryx_get_gamepad_name(ryx, 0) == NULL);
     CHECK(ryx_add_gamepad_mappings("# a comment line\n"));
     CHECK(!ryx_add_gamepad_mappings("03000000,broken") && ryx_errno == RYX_EMAPPING);
+    ryx_errno = RYX_OK;
+
+    CHECK(ryx_set_fixed_step(ryx, 1.0 / 60.0));
+    CHECK(!ryx_set_fixed_step(ryx, -1.0) && ryx_errno == RYX_ERANGE);
+    CHECK(ryx_set_fixed_step(ryx, 0.0));
+    CHECK(!ryx_replay_input(ryx, "no such record.rec", true) && ryx_errno == RYX_EOPEN);
+    CHECK(strstr(ryx_run_error(ryx), "no such record.rec") != NULL);
+    CHECK(!ryx_capture(ryx, "shot.png", 0, 0, 1) && ryx_errno == RYX_EBADEXT);
+    CHECK(ryx_record_input(ryx, NULL) && ryx_replay_input(ryx, NULL, false));
+    CHECK(ryx_capture(ryx, NULL, 0, 0, 1));
+    CHECK(strcmp(ryx_strerror(RYX_ERECORD), "Input record is malformed") == 0);
     ryx_errno = RYX_OK;
 }
 

@@ -45,9 +45,10 @@ TEST(Errors, EveryNumberHasItsMessage)
         "The value is outside the accepted range",
         "Gamepad mapping text could not be read",
         "Picture has more pixels than the load limit allows",
+        "Input record is malformed",
     };
-    static_assert(std::size(messages) == RYX_ELIMIT + 1);
-    for (int n = RYX_OK; n <= RYX_ELIMIT; n++)
+    static_assert(std::size(messages) == RYX_ERECORD + 1);
+    for (int n = RYX_OK; n <= RYX_ERECORD; n++)
         EXPECT_STREQ(ryx_strerror(static_cast<ryx_errno_t>(n)), messages[n]) << "number " << n;
 }
 

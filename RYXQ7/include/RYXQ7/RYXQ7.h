@@ -58,6 +58,7 @@ typedef enum ryx_errno {
     RYX_ERANGE = 16,   /* a number is outside the range the call accepts */
     RYX_EMAPPING = 17, /* gamepad mapping text that GLFW could not read */
     RYX_ELIMIT = 18,   /* a file's picture has more pixels than ryx_set_pixel_limit allows */
+    RYX_ERECORD = 19,  /* an input record is malformed, truncated or of another version */
 } ryx_errno_t;
 
 /* Window settings, indices of ryx_settings; see ryx_set_setting. */
@@ -84,7 +85,7 @@ extern int32_t ryx_settings[6];
 
 /*
  * The fixed English message of an error number, e.g. "Failed to allocate memory".
- * A number outside RYX_OK to RYX_ELIMIT gives "Unknown error".
+ * A number outside RYX_OK to RYX_ERECORD gives "Unknown error".
  * Lifetime: a static string; never free it.
  */
 const char* ryx_strerror(ryx_errno_t val);
@@ -233,7 +234,7 @@ void ryx_loop(ryx_t* ryx);
  */
 bool ryx_loop_hook(ryx_t* ryx, ryx_loop_func func, void* param);
 
-/* Seconds since ryx_init started GLFW. */
+/* Seconds since ryx_init started GLFW; under a fixed step (ryx_set_fixed_step), the fixed clock. */
 double ryx_get_time(void);
 
 /* Brings the window to the front and gives it the input focus. */
@@ -966,6 +967,77 @@ void ryx_gamepad_hook(ryx_t* ryx, ryx_gamepad_func func, void* param);
  * Errors:    RYX_EMAPPING  the text is not mapping text.
  */
 bool ryx_add_gamepad_mappings(const char* text);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Runs that repeat: a fixed clock, recorded input, captured frames                            */
+/* ------------------------------------------------------------------------------------------ */
+
+/*
+ * These calls make a run of ryx_loop repeat exactly. ryx_init also reads them from the
+ * environment, once: RYXQ7_FIXED_STEP (seconds: "1/60" or "0.02"), RYXQ7_RECORD=file,
+ * RYXQ7_REPLAY=file (the window closes at the record's end), RYXQ7_CAPTURE (a .gif file or a
+ * PNG pattern such as shot-%04d.png; every frame) and RYXQ7_FRAMES=n (the window closes after n
+ * frames). A malformed value prints one line naming the variable to stderr and is ignored.
+ * Frames are counted from ryx_loop's first frame, 0.
+ */
+
+/*
+ * With seconds above 0, every frame's delta_time is exactly seconds and ryx_get_time returns the
+ * time at this call plus seconds times the frames ended since; set before the first frame has
+ * ended, the clock starts at 0. 0 returns to the real clock, which goes on from the fixed one.
+ * Vsync and the frame cap are unchanged: turn them off (ryx_set_vsync) to run unpaced.
+ * Returns true, or false on failure.
+ * Errors:    RYX_ERANGE   seconds is negative, not finite, or above one hour.
+ */
+bool ryx_set_fixed_step(ryx_t* ryx, double seconds);
+
+/*
+ * Writes every input event the hooks receive from here on (key, character, mouse button, cursor,
+ * scroll, resize, close request, gamepad changes) to path (UTF-8) with the number of its frame,
+ * counted from this call, in the text format of docs/testing.md. The file is complete after
+ * every frame; ryx_terminate or another call ends it with the frame count. NULL stops recording.
+ * Returns true, or false on failure (ryx_run_error says why).
+ * Errors:    RYX_EOPEN    the file could not be created.
+ */
+bool ryx_record_input(ryx_t* ryx, const char* path);
+
+/*
+ * Plays the record at path (UTF-8) from the end of this frame on: its events reach the hooks at
+ * the same frames, in the same order, and ryx_is_key_down, ryx_is_mouse_down, ryx_get_mouse_pos
+ * and the gamepad calls answer from the replayed state. Live input is ignored meanwhile (a close
+ * request of the window's own still closes it). At the record's end the window closes if
+ * close_at_end, else input is live again. NULL stops a replay. The whole file is checked first:
+ * a bad one changes nothing.
+ * Returns true, or false on failure (ryx_run_error names the line).
+ * Errors:    RYX_EOPEN    the file could not be opened.
+ *            RYX_ERECORD  the file is not a record this version reads (a bad line, a value out of
+ *                         range, frames out of order, a truncated last line).
+ *            RYX_ENOMEM   an allocation failed.
+ */
+bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end);
+
+/*
+ * Saves frames while the loop runs, each taken as ryx_screenshot takes it, at the end of the
+ * frame before the swap: every n-th frame (every >= 1) from frame first, count of them (0: no
+ * end). A path ending in ".gif" makes one animated GIF, finished when the count is reached, at
+ * another ryx_capture call or at ryx_terminate; its delays follow the fixed step, else the
+ * measured frame times. A path with one %d (%04d, ...) makes one PNG file a frame, numbered by
+ * its frame. A frame of more than 256 colours is quantized in a GIF; PNG files are exact. A file
+ * that cannot be written stops the capture (ryx_errno and ryx_run_error say why), never the
+ * loop. NULL stops a capture.
+ * Returns true, or false on failure.
+ * Errors:    RYX_EBADEXT  path is neither a ".gif" file nor a pattern with one %d.
+ *            RYX_ERANGE   every is 0.
+ *            RYX_ENOMEM   an allocation failed.
+ */
+bool ryx_capture(ryx_t* ryx, const char* path, uint32_t first, uint32_t count, uint32_t every);
+
+/*
+ * Why the last record, replay or capture failed, in one line naming the file and, for a record,
+ * the line: "level1.rec:12: key 400 is out of range". "" when none has.
+ * Lifetime: until the next failure of those calls or ryx_terminate.
+ */
+const char* ryx_run_error(ryx_t* ryx);
 
 #ifdef __cplusplus
 }
