@@ -210,7 +210,8 @@ windows:
 	@scripts/bootstrap.sh windows
 	JOBS=$(JOBS) platform/windows/build_windows.sh $(WINDOWS_BUILD)
 
-test-windows: package-windows
+# The zip first (its consumer test needs it), then the tests on top of the same build.
+test-windows: package-windows windows
 	$(XVFB_WINDOWS) platform/windows/test_windows.sh $(WINDOWS_BUILD)
 
 # The whole-frame pair under Wine, after the native pair, in one run: the ratios of both.
@@ -221,8 +222,26 @@ bench-frames-windows: bench windows
 		RUNNER="$(CURDIR)/platform/windows/wine_run.sh $(CURDIR)/$(WINDOWS_BUILD)/wine" \
 		python3 bench/bench_frames.py $(WINDOWS_BUILD)'
 
-package-windows: windows
+# Only what the zip holds is built: the tests and benchmarks are test-windows' to build.
+package-windows:
+	@scripts/bootstrap.sh windows
+	JOBS=$(JOBS) RYXQ7_WINDOWS_ZIP_ONLY=1 platform/windows/build_windows.sh $(WINDOWS_BUILD)
 	platform/windows/package_windows.sh $(WINDOWS_BUILD)
+
+# --- Packages a user takes without a checkout (docs/platforms.md) ---
+
+# libryxq7-dev_<version>_amd64.deb: the static library as the build group's Debian packages
+# link it, for the prefix /usr, checked by lintian (its remaining complaints: docs/platforms.md).
+DEB_BUILD ?= build/deb
+.PHONY: package-deb
+package-deb:
+	@scripts/bootstrap.sh build deb
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+		-DCMAKE_INSTALL_DOCDIR=share/doc/libryxq7-dev -DRYXQ7_RELOCATABLE=ON -DRYXQ7_DEBIAN=ON \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF -DRYXQ7_INSTALL=ON
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target ryxq7
+	cd $(DEB_BUILD) && cpack -G DEB >/dev/null
+	lintian --fail-on error,warning --suppress-tags no-copyright-file $(DEB_BUILD)/libryxq7-dev_*_amd64.deb
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
