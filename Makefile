@@ -195,6 +195,21 @@ test-web: web $(WEB_NODE)/node_modules/.installed
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules $(XVFB) \
 		node platform/web/tests/run.cjs $(WEB_BUILD) $(TEST_BUILD)/platform/web/scene
 
+# RYXQ7-<version>-web.zip, the web kit: the headers, the library and LodePNG compiled for the web,
+# the CMake package with ryxq7_web_page and the shell page, the README and docs/.
+WEB_KIT_BUILD ?= build/web-kit
+.PHONY: package-web
+package-web:
+	@scripts/bootstrap.sh web
+	scripts/fetch_sources.sh $(SOURCES) lodepng libstb
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_KIT_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
+		-DRYXQ7_INSTALL=ON -DRYXQ7_RELOCATABLE=ON \
+		-DRYXQ7_LODEPNG_SOURCE_DIR=$(CURDIR)/$(SOURCES)/lodepng \
+		-DRYXQ7_STB_INCLUDE_DIR=$(CURDIR)/$(SOURCES)/libstb >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_KIT_BUILD) -j $(JOBS) --target ryxq7 lodepng
+	platform/web/package_web.sh $(WEB_KIT_BUILD)
+
 # Whole frames (W0, W1, W2) in headless Chromium; software rendering, figures only.
 bench-web: web $(WEB_NODE)/node_modules/.installed
 	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS) --target web_frames
