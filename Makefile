@@ -169,7 +169,7 @@ web:
 	@scripts/bootstrap.sh web
 	scripts/fetch_sources.sh $(SOURCES) lodepng libstb
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_CMAKE) -DCMAKE_BUILD_TYPE=Release \
-		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_INSTALL=OFF -DRYXQ7_BUILD_EXAMPLES=ON \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_INSTALL=ON -DRYXQ7_RELOCATABLE=ON -DRYXQ7_BUILD_EXAMPLES=ON \
 		-DRYXQ7_LODEPNG_SOURCE_DIR=$(CURDIR)/$(SOURCES)/lodepng -DRYXQ7_WEB_DIR=$(CURDIR)/$(WEB_BUILD) \
 		-DRYXQ7_STB_INCLUDE_DIR=$(CURDIR)/$(SOURCES)/libstb
 	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS)
@@ -195,20 +195,12 @@ test-web: web $(WEB_NODE)/node_modules/.installed
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules $(XVFB) \
 		node platform/web/tests/run.cjs $(WEB_BUILD) $(TEST_BUILD)/platform/web/scene
 
-# RYXQ7-<version>-web.zip, the web kit: the headers, the library and LodePNG compiled for the web,
-# the CMake package with ryxq7_web_page and the shell page, the README and docs/.
-WEB_KIT_BUILD ?= build/web-kit
+# RYXQ7-<version>-web.zip, the web kit, from the library `make web` built: the headers, the
+# library and LodePNG compiled for the web, the CMake package with ryxq7_web_page and the shell
+# page, the README and docs/.
 .PHONY: package-web
-package-web:
-	@scripts/bootstrap.sh web
-	scripts/fetch_sources.sh $(SOURCES) lodepng libstb
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_KIT_BUILD) -DCMAKE_BUILD_TYPE=Release \
-		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF \
-		-DRYXQ7_INSTALL=ON -DRYXQ7_RELOCATABLE=ON \
-		-DRYXQ7_LODEPNG_SOURCE_DIR=$(CURDIR)/$(SOURCES)/lodepng \
-		-DRYXQ7_STB_INCLUDE_DIR=$(CURDIR)/$(SOURCES)/libstb >/dev/null
-	$(WEB_ENV) cmake --build $(WEB_KIT_BUILD) -j $(JOBS) --target ryxq7 lodepng
-	platform/web/package_web.sh $(WEB_KIT_BUILD)
+package-web: web
+	SOURCES=$(abspath $(SOURCES)) platform/web/package_web.sh $(WEB_CMAKE)
 
 # Whole frames (W0, W1, W2) in headless Chromium; software rendering, figures only.
 bench-web: web $(WEB_NODE)/node_modules/.installed
@@ -257,6 +249,18 @@ package-deb:
 	cmake --build $(DEB_BUILD) -j $(JOBS) --target ryxq7
 	cd $(DEB_BUILD) && cpack -G DEB >/dev/null
 	lintian --fail-on error,warning --suppress-tags no-copyright-file $(DEB_BUILD)/libryxq7-dev_*_amd64.deb
+
+# The packages a user takes, each used the way docs/platforms.md says, from a fresh folder: the
+# Debian package (installed, used, removed), the shared library, and the web kit in headless
+# Chromium. The Windows zip's consumers run in test-windows, under Wine.
+PACKAGES_WORK ?= build/packages
+.PHONY: test-packages
+test-packages: package-deb package-web $(WEB_NODE)/node_modules/.installed
+	$(XVFB) tests/e2e/packages.sh $(CURDIR) $(CURDIR)/$(PACKAGES_WORK) deb \
+		"$$(ls $(CURDIR)/$(DEB_BUILD)/libryxq7-dev_*_amd64.deb)"
+	JOBS=$(JOBS) $(XVFB) tests/e2e/packages.sh $(CURDIR) $(CURDIR)/$(PACKAGES_WORK) shared
+	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules:/usr/share/nodejs tests/e2e/web_kit.sh $(CURDIR) \
+		"$$(ls $(CURDIR)/$(WEB_CMAKE)/RYXQ7-*-web.zip)" $(CURDIR)/$(PACKAGES_WORK)/web-kit
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

@@ -9,7 +9,7 @@ set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
-sources=$source_dir/build/sources
+sources=${SOURCES:-$source_dir/build/sources}
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package_web: no version in $build/CMakeCache.txt" >&2; exit 1; }
