@@ -30,9 +30,9 @@ sed 's|^prefix=.*|prefix=${pcfiledir}/../..|; s|^includedir=.*|includedir=${pref
     >"$stage/lib/pkgconfig/glfw3.pc"
 # The toolchain file the README names: a user of the zip has no checkout to take it from.
 cp "$toolchain" "$stage/lib/cmake/RYXQ7/"
-# The suppression files are for Linux tools (valgrind, LeakSanitizer).
-rm -rf "$stage/share/ryxq7"
-rmdir "$stage/share" 2>/dev/null || true
+# share/: the suppression files are for Linux tools (valgrind, LeakSanitizer); the README and
+# the licences have their places at the top.
+rm -rf "$stage/share"
 # Nothing inside may name a folder of this machine: a user's link errors would show them.
 if grep -rlF -e "$source_dir" -e "$deps" "$stage" ; then
     echo "package_windows: the files above name folders of the build machine" >&2
@@ -45,7 +45,6 @@ cp "$source_dir/RYXQ7/src/ryx_font_atlas.LICENSE" "$licences/font.LICENSE"
 cp "$deps/glfw3/LICENSE.md" "$licences/GLFW.LICENSE.md"
 cp "$deps/lodepng/LICENSE" "$licences/LodePNG.LICENSE"
 cp "$deps/libstb/LICENSE" "$licences/stb.LICENSE"
-find "$stage" -name ryx_font_atlas.LICENSE -path '*/doc/*' -delete
 find "$stage" -depth -type d -empty -delete
 cp "$source_dir/README.md" "$stage/"
 cp -r "$source_dir/docs" "$stage/"
