@@ -174,7 +174,7 @@ web:
 	@scripts/bootstrap.sh web
 	scripts/fetch_sources.sh $(SOURCES) lodepng libstb giflib
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_CMAKE) -DCMAKE_BUILD_TYPE=Release \
-		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_INSTALL=OFF -DRYXQ7_BUILD_EXAMPLES=ON \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_INSTALL=ON -DRYXQ7_RELOCATABLE=ON -DRYXQ7_BUILD_EXAMPLES=ON \
 		-DRYXQ7_LODEPNG_SOURCE_DIR=$(CURDIR)/$(SOURCES)/lodepng -DRYXQ7_WEB_DIR=$(CURDIR)/$(WEB_BUILD) \
 		-DRYXQ7_STB_INCLUDE_DIR=$(CURDIR)/$(SOURCES)/libstb \
 		-DRYXQ7_GIFLIB_SOURCE_DIR=$(CURDIR)/$(SOURCES)/giflib
@@ -201,6 +201,13 @@ test-web: web $(WEB_NODE)/node_modules/.installed
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules $(XVFB) \
 		node platform/web/tests/run.cjs $(WEB_BUILD) $(TEST_BUILD)/platform/web/scene
 
+# RYXQ7-<version>-web.zip, the web kit, from the library `make web` built: the headers, the
+# library and LodePNG compiled for the web, the CMake package with ryxq7_web_page and the shell
+# page, the README and docs/.
+.PHONY: package-web
+package-web: web
+	SOURCES=$(abspath $(SOURCES)) platform/web/package_web.sh $(WEB_CMAKE)
+
 # Whole frames (W0, W1, W2) in headless Chromium; software rendering, figures only.
 bench-web: web $(WEB_NODE)/node_modules/.installed
 	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS) --target web_frames
@@ -216,7 +223,8 @@ windows:
 	@scripts/bootstrap.sh windows
 	JOBS=$(JOBS) platform/windows/build_windows.sh $(WINDOWS_BUILD)
 
-test-windows: package-windows
+# The zip first (its consumer test needs it), then the tests on top of the same build.
+test-windows: package-windows windows
 	$(XVFB_WINDOWS) platform/windows/test_windows.sh $(WINDOWS_BUILD)
 
 # The whole-frame pair under Wine, after the native pair, in one run: the ratios of both.
@@ -227,8 +235,38 @@ bench-frames-windows: bench windows
 		RUNNER="$(CURDIR)/platform/windows/wine_run.sh $(CURDIR)/$(WINDOWS_BUILD)/wine" \
 		python3 bench/bench_frames.py $(WINDOWS_BUILD)'
 
-package-windows: windows
+# Only what the zip holds is built: the tests and benchmarks are test-windows' to build.
+package-windows:
+	@scripts/bootstrap.sh windows
+	JOBS=$(JOBS) RYXQ7_WINDOWS_ZIP_ONLY=1 platform/windows/build_windows.sh $(WINDOWS_BUILD)
 	platform/windows/package_windows.sh $(WINDOWS_BUILD)
+
+# --- Packages a user takes without a checkout (docs/platforms.md) ---
+
+# libryxq7-dev_<version>_amd64.deb: the static library as the build group's Debian packages
+# link it, for the prefix /usr, checked by lintian (its remaining complaints: docs/platforms.md).
+DEB_BUILD ?= build/deb
+.PHONY: package-deb
+package-deb:
+	@scripts/bootstrap.sh build deb
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+		-DCMAKE_INSTALL_DOCDIR=share/doc/libryxq7-dev -DRYXQ7_RELOCATABLE=ON -DRYXQ7_DEBIAN=ON \
+		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF -DRYXQ7_INSTALL=ON
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target ryxq7
+	cd $(DEB_BUILD) && cpack -G DEB >/dev/null
+	lintian --fail-on error,warning --suppress-tags no-copyright-file $(DEB_BUILD)/libryxq7-dev_*_amd64.deb
+
+# The packages a user takes, each used the way docs/platforms.md says, from a fresh folder: the
+# Debian package (installed, used, removed), the shared library, and the web kit in headless
+# Chromium. The Windows zip's consumers run in test-windows, under Wine.
+PACKAGES_WORK ?= build/packages
+.PHONY: test-packages
+test-packages: package-deb package-web $(WEB_NODE)/node_modules/.installed
+	$(XVFB) tests/e2e/packages.sh $(CURDIR) $(CURDIR)/$(PACKAGES_WORK) deb \
+		"$$(ls $(CURDIR)/$(DEB_BUILD)/libryxq7-dev_*_amd64.deb)"
+	JOBS=$(JOBS) $(XVFB) tests/e2e/packages.sh $(CURDIR) $(CURDIR)/$(PACKAGES_WORK) shared
+	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules:/usr/share/nodejs tests/e2e/web_kit.sh $(CURDIR) \
+		"$$(ls $(CURDIR)/$(WEB_CMAKE)/RYXQ7-*-web.zip)" $(CURDIR)/$(PACKAGES_WORK)/web-kit
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

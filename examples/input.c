@@ -13,7 +13,7 @@
  *   F3       vsync on or off
  *   F4       next frame cap: none, 30, 60, 144 frames a second (the achieved rate is shown)
  *   F11      full screen on or off
- *   F12      save a picture of the window as input-screenshot.png
+ *   F12      save a picture of the window as input-screenshot.png (in a page: a download)
  *   Escape   quit
  *
  *   input [--frames N]   ends by itself after N frames, stepping through every cursor and
@@ -341,6 +341,10 @@ static void screenshot(viewer_t* v, const char* path)
     else
         snprintf(line, sizeof line, "screenshot %u x %u%s%s", shot->width, shot->height,
                  path ? " saved as " : " taken", path ? path : "");
+    /* In a page the file stays in the page's memory until the player is offered it; on the
+     * desktop it is already on the disk. */
+    if (path)
+        ryx_offer_download(v->ryx, path, NULL);
     ryx_delete_texture(shot);
     log_line(v, line);
 }

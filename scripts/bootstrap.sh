@@ -3,13 +3,13 @@
 # missing, and says what it installs. Safe to run again and again: with everything present it only
 # asks dpkg.
 #
-#   bootstrap.sh [build] [test] [bench] [fuzz] [sources] [web] [windows]
+#   bootstrap.sh [build] [test] [bench] [fuzz] [sources] [web] [windows] [deb]
 #
 # Without any of the first five: all five, the desktop build with its tests, benchmarks and
 # fuzzers. `make` and `make run` ask for `build` alone, so a first build does not wait for the
 # test tools. web: the web build and its browser tests (`make web`, `make test-web`); windows: the
-# mingw-w64 cross build and Wine (`make windows`, `make test-windows`). A plain Linux build never
-# installs those two.
+# mingw-w64 cross build and Wine (`make windows`, `make test-windows`); deb: the Debian package
+# and its check (`make package-deb`). A plain Linux build never installs those three.
 set -euo pipefail
 
 # build: compile the library and the demo, and run the demo without a display.
@@ -62,6 +62,12 @@ for group in "${groups[@]}"; do
         )
         command -v npm >/dev/null || packages+=(npm)   # puppeteer-core (a pinned version)
         ;;
+    deb)
+        packages+=(
+            dpkg-dev                                # dpkg-deb, which CPack's DEB generator calls
+            lintian                                 # checks the package (make package-deb)
+        )
+        ;;
     windows)
         packages+=(
             gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64   # the cross toolchain
@@ -70,7 +76,7 @@ for group in "${groups[@]}"; do
         )
         ;;
     *)
-        echo "bootstrap: unknown group '$group' (build, test, bench, fuzz, sources, web, windows)" >&2
+        echo "bootstrap: unknown group '$group' (build, test, bench, fuzz, sources, web, windows, deb)" >&2
         exit 2
         ;;
     esac

@@ -633,6 +633,12 @@ void ryx_platform_set_clipboard(ryx_t* ryx, const char* text);
 bool ryx_platform_read_gamepad(int pad, ryx_gamepad_state_t* state);
 const char* ryx_platform_gamepad_name(int pad);
 bool ryx_platform_add_gamepad_mappings(const char* text);
+// Full screen where a program cannot switch by itself (a page, where only a click or a key
+// press may ask): true when the platform took the request over, false to switch through GLFW.
+bool ryx_platform_defer_fullscreen(ryx_t* ryx, bool fullscreen);
+// Hands the readable file at path to the player under name: a page offers it as a download; on
+// the desktop it is already on the player's disk. False when it could not be read.
+bool ryx_platform_offer_download(ryx_t* ryx, const char* path, const char* name);
 
 } // extern "C"
 

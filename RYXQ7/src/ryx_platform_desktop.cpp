@@ -265,3 +265,18 @@ bool ryx_platform_add_gamepad_mappings(const char* text)
     const bool added = glfwUpdateGamepadMappings(text) == GLFW_TRUE;
     return added && glfwGetError(nullptr) == GLFW_NO_ERROR;
 }
+
+bool ryx_platform_defer_fullscreen(ryx_t* ryx, bool fullscreen)
+{
+    (void)ryx;
+    (void)fullscreen;
+    return false;
+}
+
+bool ryx_platform_offer_download(ryx_t* ryx, const char* path, const char* name)
+{
+    (void)ryx;
+    (void)path;
+    (void)name;
+    return true;
+}

@@ -370,3 +370,71 @@ bool ryx_platform_add_gamepad_mappings(const char* text)
     (void)text;
     return true;
 }
+
+// --- Full screen and downloads: what a browser allows only in answer to the player ---
+// clang-format off
+// One listener waits for the next click or key press on the canvas and asks there: a browser
+// grants full screen only inside the handler of such an event. Leaving needs no gesture.
+EM_JS(void, ryx_web_js_fullscreen, (int on), {
+    var canvas = Module['canvas'];
+    if (!canvas || typeof document === "undefined")
+        return;
+    var pending = Module['ryxFullscreenAsk'];
+    if (pending) {
+        canvas.removeEventListener("click", pending);
+        canvas.removeEventListener("keydown", pending);
+        Module['ryxFullscreenAsk'] = null;
+    }
+    if (!on) {
+        if (document.fullscreenElement)
+            document.exitFullscreen().catch(function() {});
+        return;
+    }
+    if (document.fullscreenElement === canvas)
+        return;
+    var ask = function() {
+        canvas.removeEventListener("click", ask);
+        canvas.removeEventListener("keydown", ask);
+        Module['ryxFullscreenAsk'] = null;
+        if (canvas.requestFullscreen)
+            canvas.requestFullscreen().catch(function() {});
+    };
+    Module['ryxFullscreenAsk'] = ask;
+    canvas.addEventListener("click", ask);
+    canvas.addEventListener("keydown", ask);
+});
+
+// The file's bytes as they are now, handed to the browser through a link it follows itself.
+EM_JS(int, ryx_web_js_offer_download, (const char* path, const char* name), {
+    var bytes;
+    try {
+        bytes = FS.readFile(UTF8ToString(path));
+    } catch (e) {
+        return 0;
+    }
+    var url = URL.createObjectURL(new Blob([bytes], {type: "application/octet-stream"}));
+    var link = document.createElement("a");
+    link.href = url;
+    link.download = UTF8ToString(name);
+    link.style.display = "none";
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    // Revoked later: the browser reads the blob after this handler returns.
+    setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+    return 1;
+});
+// clang-format on
+
+bool ryx_platform_defer_fullscreen(ryx_t* ryx, bool fullscreen)
+{
+    (void)ryx;
+    ryx_web_js_fullscreen(fullscreen ? 1 : 0);
+    return true;
+}
+
+bool ryx_platform_offer_download(ryx_t* ryx, const char* path, const char* name)
+{
+    (void)ryx;
+    return ryx_web_js_offer_download(path, name) != 0;
+}

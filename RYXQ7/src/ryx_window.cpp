@@ -127,6 +127,8 @@ void ryx_set_window_title(ryx_t* ryx, const char* title)
 
 bool ryx_set_fullscreen(ryx_t* ryx, bool fullscreen)
 {
+    if (ryx_platform_defer_fullscreen(ryx, fullscreen))
+        return true;
     GLFWwindow* window = ryx_glfw_window(ryx);
     ryx_context_t* ctx = ryx_ctx(ryx);
     const bool is_fullscreen = glfwGetWindowMonitor(window) != nullptr;

@@ -5,7 +5,9 @@
 #
 #   platform/windows/build_windows.sh [BUILD] [extra CMake arguments for RYXQ7...]
 #
-# A second run rebuilds only what changed.
+# A second run rebuilds only what changed. RYXQ7_WINDOWS_ZIP_ONLY=1 builds only what the zip
+# holds (the library, LodePNG, GLFW and the demo; package_windows.sh builds the examples from the
+# zip itself): no GoogleTest, no tests, no benchmarks.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -43,16 +45,23 @@ install_dep() {
     echo "$want" >"$stamp"
 }
 
+# GLFW goes into the zip: this machine's folders stay out of it.
 install_dep glfw3 "$deps/glfw3" -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF \
-    -DGLFW_BUILD_DOCS=OFF -DGLFW_INSTALL=ON
-# GoogleTest locks with Win32's own calls on Windows: it needs no pthread library.
-install_dep googletest "$deps/googletest" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
-    -Dgtest_disable_pthreads=ON
+    -DGLFW_BUILD_DOCS=OFF -DGLFW_INSTALL=ON -DCMAKE_C_FLAGS="-ffile-prefix-map=$deps/glfw3=glfw"
+tests=ON
+if [ "${RYXQ7_WINDOWS_ZIP_ONLY:-0}" = 1 ]; then
+    tests=OFF
+else
+    # GoogleTest locks with Win32's own calls on Windows: it needs no pthread library.
+    install_dep googletest "$deps/googletest" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
+        -Dgtest_disable_pthreads=ON
+fi
 
 cmake -S "$source_dir" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" \
     -DRYXQ7_LODEPNG_SOURCE_DIR="$deps/lodepng" -DRYXQ7_STB_INCLUDE_DIR="$deps/libstb" \
-    -DRYXQ7_GIFLIB_SOURCE_DIR="$deps/giflib" -DRYXQ7_WERROR=ON \
-    -DRYXQ7_BUILD_TESTS=ON -DRYXQ7_BUILD_GAME=ON -DRYXQ7_BUILD_EXAMPLES=ON -DRYXQ7_BUILD_BENCH=ON \
+    -DRYXQ7_GIFLIB_SOURCE_DIR="$deps/giflib" \
+    -DRYXQ7_WERROR=ON -DRYXQ7_RELOCATABLE=ON -DRYXQ7_BUILD_GAME=ON \
+    -DRYXQ7_BUILD_TESTS=$tests -DRYXQ7_BUILD_EXAMPLES=$tests -DRYXQ7_BUILD_BENCH=$tests \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$source_dir/platform/windows/wine_run.sh;$build/wine" "$@"
 cmake --build "$build" -j "$jobs"

@@ -23,9 +23,21 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 cp -r "$deps/prefix/include/GLFW" "$stage/include/"
 cp "$deps/prefix/lib/libglfw3.a" "$stage/lib/"
 cp -r "$deps/prefix/lib/cmake/glfw3" "$stage/lib/cmake/"
-# The build machine's own folders have no meaning on a user's machine.
-rm -rf "$stage/share/ryxq7" "$stage/lib/pkgconfig"
-rmdir "$stage/share" 2>/dev/null || true
+# GLFW's pkg-config file, found from the unpacked folder as ryxq7.pc is: its prefix was this
+# machine's.
+sed 's|^prefix=.*|prefix=${pcfiledir}/../..|; s|^includedir=.*|includedir=${prefix}/include|;
+     s|^libdir=.*|libdir=${prefix}/lib|' "$deps/prefix/lib/pkgconfig/glfw3.pc" \
+    >"$stage/lib/pkgconfig/glfw3.pc"
+# The toolchain file the README names: a user of the zip has no checkout to take it from.
+cp "$toolchain" "$stage/lib/cmake/RYXQ7/"
+# share/: the suppression files are for Linux tools (valgrind, LeakSanitizer); the README and
+# the licences have their places at the top.
+rm -rf "$stage/share"
+# Nothing inside may name a folder of this machine: a user's link errors would show them.
+if grep -rlF -e "$source_dir" -e "$deps" "$stage" ; then
+    echo "package_windows: the files above name folders of the build machine" >&2
+    exit 1
+fi
 
 licences=$stage/licenses
 mkdir -p "$licences"
@@ -34,7 +46,6 @@ cp "$deps/glfw3/LICENSE.md" "$licences/GLFW.LICENSE.md"
 cp "$deps/lodepng/LICENSE" "$licences/LodePNG.LICENSE"
 cp "$deps/libstb/LICENSE" "$licences/stb.LICENSE"
 cp "$deps/giflib/COPYING" "$licences/giflib.LICENSE"
-find "$stage" -name ryx_font_atlas.LICENSE -path '*/doc/*' -delete
 find "$stage" -depth -type d -empty -delete
 cp "$source_dir/README.md" "$stage/"
 cp -r "$source_dir/docs" "$stage/"

@@ -50,6 +50,6 @@ start_wine
 echo "test_windows: a program built against the unpacked zip"
 "$source_dir/tests/e2e/consumers.sh" "$source_dir" "$build" "$build/consumer" windows-zip \
     "$source_dir/platform/windows/wine_run.sh" "$prefix" >"$build/consumer.log" 2>&1 &&
-    grep -c '^consumer: ok' "$build/consumer.log" | grep -qx 2 ||
+    grep -c '^consumer: ok' "$build/consumer.log" | grep -qx 5 ||
     { cat "$build/consumer.log"; echo "test_windows: the zip's consumer test failed" >&2; status=1; }
 exit $status

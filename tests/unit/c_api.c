@@ -202,6 +202,22 @@ static void check_desk(ryx_t* ryx)
     CHECK(text != NULL && strcmp(text, "c clipboard") == 0);
     ryx_drop_hook(ryx, on_drop, NULL);
 
+    /* On the desktop a file to download is already the player's: offered once it can be read. */
+    {
+        FILE* file = fopen("c_api_download.txt", "wb");
+        CHECK(file != NULL);
+        if (file) {
+            fputs("saved\n", file);
+            fclose(file);
+        }
+        CHECK(ryx_offer_download(ryx, "c_api_download.txt", NULL));
+        CHECK(ryx_offer_download(ryx, "c_api_download.txt", "kept.txt"));
+        remove("c_api_download.txt");
+        CHECK(!ryx_offer_download(ryx, "c_api_download.txt", NULL) && ryx_errno == RYX_EOPEN);
+        CHECK(!ryx_offer_download(ryx, ".", NULL) && ryx_errno == RYX_EOPEN);
+        ryx_errno = RYX_OK;
+    }
+
     CHECK(RYX_GAMEPAD_COUNT == 16 && RYX_GAMEPAD_DPAD_LEFT == 14 && RYX_GAMEPAD_BUTTON_LAST == 14);
     CHECK(RYX_GAMEPAD_RIGHT_TRIGGER == 5 && RYX_GAMEPAD_AXIS_LAST == 5);
     ryx_gamepad_hook(ryx, on_gamepad, NULL);

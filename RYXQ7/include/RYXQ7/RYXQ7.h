@@ -29,6 +29,19 @@
 #define RYXQ7_VERSION_MINOR 1
 #define RYXQ7_VERSION_PATCH 0
 
+/* Marks what a shared build of the library exports: everything below that carries it, and
+ * nothing else. The shared build defines RYXQ7_BUILDING_SHARED for itself and RYXQ7_SHARED for
+ * its users (CMake's package and the pkg-config file do it); a static build needs neither. */
+#if defined(_WIN32) && defined(RYXQ7_BUILDING_SHARED)
+#define RYX_API __declspec(dllexport)
+#elif defined(_WIN32) && defined(RYXQ7_SHARED)
+#define RYX_API __declspec(dllimport)
+#elif defined(RYXQ7_BUILDING_SHARED) && defined(__GNUC__)
+#define RYX_API __attribute__((visibility("default")))
+#else
+#define RYX_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -77,18 +90,18 @@ typedef enum ryx_settings {
  * The last error set by a failing call; RYX_OK at start. Never cleared by the library: to test
  * one call, set it to RYX_OK first.
  */
-extern ryx_errno_t ryx_errno;
+extern RYX_API ryx_errno_t ryx_errno;
 
 /* The settings table, indexed by ryx_settings_t; {0, 0, 0, 1, 0, 0} at start. Write it only
  * with ryx_set_setting. */
-extern int32_t ryx_settings[6];
+extern RYX_API int32_t ryx_settings[6];
 
 /*
  * The fixed English message of an error number, e.g. "Failed to allocate memory".
  * A number outside RYX_OK to RYX_ERECORD gives "Unknown error".
  * Lifetime: a static string; never free it.
  */
-const char* ryx_strerror(ryx_errno_t val);
+RYX_API const char* ryx_strerror(ryx_errno_t val);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Records                                                                                     */
@@ -196,16 +209,16 @@ typedef void (*ryx_gamepad_func)(int32_t pad, bool connected, void* param);
  *                          written to standard error.
  * Ownership: the library's. End it with ryx_terminate once ryx_loop has returned.
  */
-ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize);
+RYX_API ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize);
 
 /* Asks the frame loop to stop: the frame under way is completed, then ryx_loop returns. */
-void ryx_close_window(ryx_t* ryx);
+RYX_API void ryx_close_window(ryx_t* ryx);
 
 /*
  * Ends GLFW and frees the handle with every image, instance and loop hook made for it. Every
  * pointer obtained for the handle is invalid afterwards. Never call it from a hook.
  */
-void ryx_terminate(ryx_t* ryx);
+RYX_API void ryx_terminate(ryx_t* ryx);
 
 /*
  * Stores value in ryx_settings[setting]. RYX_FULLSCREEN, RYX_MAXIMIZED, RYX_DECORATED,
@@ -213,7 +226,7 @@ void ryx_terminate(ryx_t* ryx);
  * frame (and not while a logical size is set: see ryx_set_logical_size). A setting outside
  * RYX_STRETCH to RYX_SCALE_TO_MONITOR is ignored.
  */
-void ryx_set_setting(ryx_settings_t setting, int32_t value);
+RYX_API void ryx_set_setting(ryx_settings_t setting, int32_t value);
 
 /*
  * Runs frames until the window is asked to close: clear, projection, loop hooks, depth sort,
@@ -223,7 +236,7 @@ void ryx_set_setting(ryx_settings_t setting, int32_t value);
  * Errors:    RYX_EIMAGE   a null image in the image list (that frame draws nothing; the loop goes
  * on).
  */
-void ryx_loop(ryx_t* ryx);
+RYX_API void ryx_loop(ryx_t* ryx);
 
 /*
  * Adds a function run once per frame, after the projection and before drawing, in order of
@@ -232,13 +245,13 @@ void ryx_loop(ryx_t* ryx);
  * Returns true, or false on failure.
  * Errors:    RYX_ENOMEM   an allocation failed; nothing was added.
  */
-bool ryx_loop_hook(ryx_t* ryx, ryx_loop_func func, void* param);
+RYX_API bool ryx_loop_hook(ryx_t* ryx, ryx_loop_func func, void* param);
 
 /* Seconds since ryx_init started GLFW; under a fixed step (ryx_set_fixed_step), the fixed clock. */
-double ryx_get_time(void);
+RYX_API double ryx_get_time(void);
 
 /* Brings the window to the front and gives it the input focus. */
-void ryx_focus(ryx_t* ryx);
+RYX_API void ryx_focus(ryx_t* ryx);
 
 /*
  * Why the last ryx_init failed, in GLFW's words, e.g. "X11: The DISPLAY environment variable is
@@ -248,7 +261,7 @@ void ryx_focus(ryx_t* ryx);
  * every report. Never NULL.
  * Lifetime: a static buffer, overwritten by the next ryx_init; never free it.
  */
-const char* ryx_init_error(void);
+RYX_API const char* ryx_init_error(void);
 
 /*
  * Takes a picture of the window: the scene as it stands, drawn offscreen the way a frame of
@@ -269,7 +282,7 @@ const char* ryx_init_error(void);
  *            RYX_ENOMEM   an allocation failed, the driver's offscreen buffers included.
  * Ownership: the caller's; free it with ryx_delete_texture. It outlives ryx_terminate.
  */
-ryx_texture_t* ryx_screenshot(ryx_t* ryx);
+RYX_API ryx_texture_t* ryx_screenshot(ryx_t* ryx);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Images and instances                                                                        */
@@ -285,13 +298,13 @@ ryx_texture_t* ryx_screenshot(ryx_t* ryx);
  * Ownership: the library's. Free it with ryx_delete_image, or leave it to ryx_terminate.
  * Lifetime:  image->pixels is valid until ryx_resize_image or ryx_delete_image on this image.
  */
-ryx_image_t* ryx_new_image(ryx_t* ryx, uint32_t width, uint32_t height);
+RYX_API ryx_image_t* ryx_new_image(ryx_t* ryx, uint32_t width, uint32_t height);
 
 /*
  * Deletes the image with its instances, pixels and texture. An image not made for this window
  * loses only its render-queue entries here. Every pointer into the image is invalid afterwards.
  */
-void ryx_delete_image(ryx_t* ryx, ryx_image_t* image);
+RYX_API void ryx_delete_image(ryx_t* ryx, ryx_image_t* image);
 
 /*
  * Gives the image a new size. The bytes are kept in place, not scaled (rows wrap at the new
@@ -302,20 +315,20 @@ void ryx_delete_image(ryx_t* ryx, ryx_image_t* image);
  *            RYX_ENOMEM the new buffer could not be allocated; the image is unchanged.
  * Lifetime:  image->pixels may move.
  */
-bool ryx_resize_image(ryx_image_t* image, uint32_t width, uint32_t height);
+RYX_API bool ryx_resize_image(ryx_image_t* image, uint32_t width, uint32_t height);
 
 /*
  * Stores colour (0xRRGGBBAA) at pixel (x, y) as the bytes R, G, B, A.
  * A point outside the image is ignored. This is the inner loop of full-frame writers: one
  * compare and one store, nothing else.
  */
-void ryx_put_pixel(ryx_image_t* image, uint32_t x, uint32_t y, uint32_t colour);
+RYX_API void ryx_put_pixel(ryx_image_t* image, uint32_t x, uint32_t y, uint32_t colour);
 
 /*
  * Stores colour (0xRRGGBBAA) as the bytes R, G, B, A at pixel.
  * No checks: pixel must point at four writable bytes, which is the caller's to guarantee.
  */
-void ryx_draw_pixel(uint8_t* pixel, uint32_t colour);
+RYX_API void ryx_draw_pixel(uint8_t* pixel, uint32_t colour);
 
 /*
  * Places the image in the window with its top-left corner at (x, y). The new instance is
@@ -326,10 +339,10 @@ void ryx_draw_pixel(uint8_t* pixel, uint32_t colour);
  *                       be one higher over an entry that is never drawn.
  * Lifetime:  pointers into image->instances are valid until the next instance of this image.
  */
-int32_t ryx_image_to_window(ryx_t* ryx, ryx_image_t* image, int32_t x, int32_t y);
+RYX_API int32_t ryx_image_to_window(ryx_t* ryx, ryx_image_t* image, int32_t x, int32_t y);
 
 /* Sets the instance's depth (larger in front); the next frame draws in the new order. */
-void ryx_set_instance_depth(ryx_instance_t* instance, int32_t zdepth);
+RYX_API void ryx_set_instance_depth(ryx_instance_t* instance, int32_t zdepth);
 
 /*
  * Hands out a new depth, as ryx_image_to_window does for each new instance: one more than the
@@ -338,7 +351,7 @@ void ryx_set_instance_depth(ryx_instance_t* instance, int32_t zdepth);
  * instance outside is not drawn), and grows by one here, from the next frame on. To bring an
  * instance to the front: ryx_set_instance_depth(&image->instances[i], ryx_next_depth(ryx)).
  */
-int32_t ryx_next_depth(ryx_t* ryx);
+RYX_API int32_t ryx_next_depth(ryx_t* ryx);
 
 /*
  * Sprites: what an instance shows of its image, and how. By default an instance shows its whole
@@ -369,8 +382,8 @@ int32_t ryx_next_depth(ryx_t* ryx);
  * Errors:    RYX_EDIM    width or height is 0, or larger than the image's.
  *            RYX_EPOS    the rectangle starts or reaches past the image's right or bottom edge.
  */
-bool ryx_set_instance_source(ryx_image_t* image, int32_t index, uint32_t x, uint32_t y,
-                             uint32_t width, uint32_t height);
+RYX_API bool ryx_set_instance_source(ryx_image_t* image, int32_t index, uint32_t x, uint32_t y,
+                                     uint32_t width, uint32_t height);
 
 /*
  * Draws the instance scale_x times as wide and scale_y times as tall as its source rectangle;
@@ -379,14 +392,16 @@ bool ryx_set_instance_source(ryx_image_t* image, int32_t index, uint32_t x, uint
  * Errors:    RYX_EDIM    a scale is 0, negative or not a finite number (turn a picture over
  *                        with ryx_set_instance_mirror, not with a negative scale).
  */
-bool ryx_set_instance_scale(ryx_image_t* image, int32_t index, float scale_x, float scale_y);
+RYX_API bool ryx_set_instance_scale(ryx_image_t* image, int32_t index, float scale_x,
+                                    float scale_y);
 
 /*
  * Mirrors the picture inside its quad: horizontal swaps left and right (a character facing the
  * other way), vertical swaps top and bottom. The quad stays where it is. Default: neither.
  * Returns true, or false on failure (the common errors only).
  */
-bool ryx_set_instance_mirror(ryx_image_t* image, int32_t index, bool horizontal, bool vertical);
+RYX_API bool ryx_set_instance_mirror(ryx_image_t* image, int32_t index, bool horizontal,
+                                     bool vertical);
 
 /*
  * Turns the quad clockwise on screen by degrees (any value; 90, 180 and 270 and their
@@ -397,8 +412,8 @@ bool ryx_set_instance_mirror(ryx_image_t* image, int32_t index, bool horizontal,
  * Returns true, or false on failure.
  * Errors:    RYX_EPOS    degrees, pivot_x or pivot_y is not a finite number.
  */
-bool ryx_set_instance_rotation(ryx_image_t* image, int32_t index, float degrees, float pivot_x,
-                               float pivot_y);
+RYX_API bool ryx_set_instance_rotation(ryx_image_t* image, int32_t index, float degrees,
+                                       float pivot_x, float pivot_y);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Window                                                                                      */
@@ -406,30 +421,31 @@ bool ryx_set_instance_rotation(ryx_image_t* image, int32_t index, float degrees,
 
 /* Runs func(param) when the user asks to close the window; ryx_loop then returns. func must
  * not be NULL. ryx_close_window does not run it. Replaces the earlier close hook. */
-void ryx_close_hook(ryx_t* ryx, ryx_close_func func, void* param);
+RYX_API void ryx_close_hook(ryx_t* ryx, ryx_close_func func, void* param);
 
 /* Runs func(width, height, param) when the window changes size; NULL silences it. Replaces the
  * earlier resize hook. */
-void ryx_resize_hook(ryx_t* ryx, ryx_resize_func func, void* param);
+RYX_API void ryx_resize_hook(ryx_t* ryx, ryx_resize_func func, void* param);
 
 /* Sets the window icon from a 4-byte-per-pixel texture, copied at once: the texture may be
  * deleted right after. */
-void ryx_set_icon(ryx_t* ryx, const ryx_texture_t* image);
+RYX_API void ryx_set_icon(ryx_t* ryx, const ryx_texture_t* image);
 
 /* Moves the top-left corner of the window's content area to (x, y) in screen coordinates. */
-void ryx_set_window_pos(ryx_t* ryx, int32_t x, int32_t y);
+RYX_API void ryx_set_window_pos(ryx_t* ryx, int32_t x, int32_t y);
 
 /* Reads the position of the window's content area into *x and *y. */
-void ryx_get_window_pos(ryx_t* ryx, int32_t* x, int32_t* y);
+RYX_API void ryx_get_window_pos(ryx_t* ryx, int32_t* x, int32_t* y);
 
 /* Stores width and height in ryx->width and ryx->height at once and asks for that size. */
-void ryx_set_window_size(ryx_t* ryx, int32_t new_width, int32_t new_height);
+RYX_API void ryx_set_window_size(ryx_t* ryx, int32_t new_width, int32_t new_height);
 
 /* Limits the window's size; -1 for any value leaves that limit off. */
-void ryx_set_window_limit(ryx_t* ryx, int32_t min_w, int32_t min_h, int32_t max_w, int32_t max_h);
+RYX_API void ryx_set_window_limit(ryx_t* ryx, int32_t min_w, int32_t min_h, int32_t max_w,
+                                  int32_t max_h);
 
 /* Sets the window title. */
-void ryx_set_window_title(ryx_t* ryx, const char* title);
+RYX_API void ryx_set_window_title(ryx_t* ryx, const char* title);
 
 /*
  * Switches the window to full screen on the primary monitor (at that monitor's current video
@@ -439,16 +455,20 @@ void ryx_set_window_title(ryx_t* ryx, const char* title);
  * retrace a frame) is kept. The resize hook runs at the next event poll; ryx->width and
  * ryx->height follow at the next frame. Usable from any hook while the loop runs.
  *
- * Returns true, or false on failure (the window is then unchanged).
+ * In a page only a click or a key press may ask the browser for full screen: true asks at the
+ * next click or key press on the canvas, and the browser may still refuse (ryx->width and the
+ * resize hook tell when it grants it); false leaves full screen at once.
+ *
+ * Returns true, or false on failure (the window is then unchanged). In a page: always true.
  * Errors:    RYX_EWINDOW  no primary monitor, or no video mode for it.
  */
-bool ryx_set_fullscreen(ryx_t* ryx, bool fullscreen);
+RYX_API bool ryx_set_fullscreen(ryx_t* ryx, bool fullscreen);
 
 /*
  * The size of the current video mode of monitor index (0 is the primary one) into *width and
  * *height; 0 and 0 for a bad index, no monitor, or before ryx_init.
  */
-void ryx_get_monitor_size(int32_t index, int32_t* width, int32_t* height);
+RYX_API void ryx_get_monitor_size(int32_t index, int32_t* width, int32_t* height);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Logical size: pixel art on any window                                                      */
@@ -495,11 +515,12 @@ typedef struct ryx_view {
  * A frame whose offscreen buffers the driver cannot make draws at the window's size and sets
  * RYX_ENOMEM; the next frame tries again.
  */
-bool ryx_set_logical_size(ryx_t* ryx, uint32_t width, uint32_t height, ryx_scale_mode_t mode);
+RYX_API bool ryx_set_logical_size(ryx_t* ryx, uint32_t width, uint32_t height,
+                                  ryx_scale_mode_t mode);
 
 /* The colour (0xRRGGBBAA) of the bars around a logical picture; 0x000000FF (black) at start.
  * Acts from the next frame. */
-void ryx_set_bar_colour(ryx_t* ryx, uint32_t colour);
+RYX_API void ryx_set_bar_colour(ryx_t* ryx, uint32_t colour);
 
 /*
  * The picture's rectangle in the framebuffer and its scale, as the next frame will draw it
@@ -509,14 +530,14 @@ void ryx_set_bar_colour(ryx_t* ryx, uint32_t colour);
  * framebuffer pixels per window coordinate (1 on X11 and Windows), or per pixel of the ryx_init
  * size with RYX_STRETCH.
  */
-void ryx_get_view(ryx_t* ryx, ryx_view_t* view);
+RYX_API void ryx_get_view(ryx_t* ryx, ryx_view_t* view);
 
 /*
  * The content scale of the window's monitor: how much larger than on a 96 DPI screen the system
  * wants things to look (2 and 2 at 192 DPI); 1 and 1 where the system says nothing. In a page,
  * the browser's devicePixelRatio for both.
  */
-void ryx_get_content_scale(ryx_t* ryx, float* x, float* y);
+RYX_API void ryx_get_content_scale(ryx_t* ryx, float* x, float* y);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Keyboard                                                                                    */
@@ -524,11 +545,11 @@ void ryx_get_content_scale(ryx_t* ryx, float* x, float* y);
 
 /* Forwards every key event of the window to func(keydata, param), unchanged and unfiltered.
  * func must not be NULL. Replaces the earlier key hook. */
-void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param);
+RYX_API void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param);
 
 /* True while key is held down (repeats included). A press and release that both fall between
  * two polls is seen by the key hook only. */
-bool ryx_is_key_down(ryx_t* ryx, keys_t key);
+RYX_API bool ryx_is_key_down(ryx_t* ryx, keys_t key);
 
 /*
  * Runs func(codepoint, param) for each character the user types into the window: text as the
@@ -536,7 +557,7 @@ bool ryx_is_key_down(ryx_t* ryx, keys_t key);
  * which key events do not give. Runs beside the key hook, not instead of it. NULL silences it.
  * Replaces the earlier character hook.
  */
-void ryx_char_hook(ryx_t* ryx, ryx_char_func func, void* param);
+RYX_API void ryx_char_hook(ryx_t* ryx, ryx_char_func func, void* param);
 
 /*
  * The printable name of a key in the current keyboard layout, in UTF-8: "w" for RYX_KEY_W on a
@@ -545,42 +566,42 @@ void ryx_char_hook(ryx_t* ryx, ryx_char_func func, void* param);
  * before ryx_init.
  * Lifetime: GLFW's string, valid until the next call, a layout change, or ryx_terminate.
  */
-const char* ryx_get_key_name(keys_t key, int32_t os_key);
+RYX_API const char* ryx_get_key_name(keys_t key, int32_t os_key);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Mouse and cursor                                                                            */
 /* ------------------------------------------------------------------------------------------ */
 
 /* Forwards scroll offsets (y for an ordinary wheel). func must not be NULL. */
-void ryx_scroll_hook(ryx_t* ryx, ryx_scroll_func func, void* param);
+RYX_API void ryx_scroll_hook(ryx_t* ryx, ryx_scroll_func func, void* param);
 
 /* Forwards every press and release of every mouse button. func must not be NULL. */
-void ryx_mouse_hook(ryx_t* ryx, ryx_mouse_func func, void* param);
+RYX_API void ryx_mouse_hook(ryx_t* ryx, ryx_mouse_func func, void* param);
 
 /* Forwards cursor positions relative to the content area, with fractions. func must not be
  * NULL. With a logical size set, in logical pixels: over a bar they fall outside the picture
  * (negative left of and above it, width or height and more right of and below it). */
-void ryx_cursor_hook(ryx_t* ryx, ryx_cursor_func func, void* param);
+RYX_API void ryx_cursor_hook(ryx_t* ryx, ryx_cursor_func func, void* param);
 
 /* True while the button is held. A click between two polls is seen by the hook only. */
-bool ryx_is_mouse_down(ryx_t* ryx, mouse_button_t key);
+RYX_API bool ryx_is_mouse_down(ryx_t* ryx, mouse_button_t key);
 
 /* Moves the cursor to (x, y) relative to the content area. With a logical size set, (x, y) is a
  * logical pixel and the cursor goes to the middle of it (positions off the picture included). */
-void ryx_set_mouse_pos(ryx_t* ryx, int32_t x, int32_t y);
+RYX_API void ryx_set_mouse_pos(ryx_t* ryx, int32_t x, int32_t y);
 
 /* The cursor position relative to the content area, each truncated toward zero (-3.9 is -3).
  * Disabled mode's unbounded positions saturate at INT32_MIN and INT32_MAX. With a logical size
  * set, the logical pixel under the cursor, rounded down (-0.25 is -1: a bar left of or above the
  * picture gives negative numbers, one right of or below it width or height and more). */
-void ryx_get_mouse_pos(ryx_t* ryx, int32_t* x, int32_t* y);
+RYX_API void ryx_get_mouse_pos(ryx_t* ryx, int32_t* x, int32_t* y);
 
 /*
  * A standard cursor shape.
  * Returns the cursor, or NULL.   Errors: RYX_ENOMEM  GLFW made no cursor (a bad shape included).
  * Ownership: the library's; valid until ryx_terminate.
  */
-ryx_cursor_t* ryx_create_std_cursor(cursor_shape_t ctype);
+RYX_API ryx_cursor_t* ryx_create_std_cursor(cursor_shape_t ctype);
 
 /*
  * A cursor from a 4-byte-per-pixel texture, hot spot at its top-left pixel. The pixels are
@@ -588,13 +609,13 @@ ryx_cursor_t* ryx_create_std_cursor(cursor_shape_t ctype);
  * Returns the cursor, or NULL.   Errors: RYX_ENOMEM  GLFW made no cursor.
  * Ownership: the library's; valid until ryx_terminate.
  */
-ryx_cursor_t* ryx_create_cursor(const ryx_texture_t* texture);
+RYX_API ryx_cursor_t* ryx_create_cursor(const ryx_texture_t* texture);
 
 /* Shows cursor over the window; NULL gives back the default arrow. */
-void ryx_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor);
+RYX_API void ryx_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor);
 
 /* RYX_CURSOR_NORMAL, RYX_CURSOR_HIDDEN or RYX_CURSOR_DISABLED. */
-void ryx_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
+RYX_API void ryx_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Textures: PNG and XPMQ7                                                                     */
@@ -608,7 +629,7 @@ void ryx_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
  * 32767 x 32767 pixels, 4 GiB decoded. A process global, like ryx_settings; needs no window.
  * Returns the limit it replaces. No errors.
  */
-uint64_t ryx_set_pixel_limit(uint64_t pixels);
+RYX_API uint64_t ryx_set_pixel_limit(uint64_t pixels);
 
 /*
  * Decodes a PNG file into an RGBA texture, at most 32767 pixels a side (the image limit) and at
@@ -630,11 +651,11 @@ uint64_t ryx_set_pixel_limit(uint64_t pixels);
  *            RYX_ENOMEM   an allocation failed, the decoder's included.
  * Ownership: the caller's; free it with ryx_delete_texture. It does not need a window.
  */
-ryx_texture_t* ryx_load_png(const char* path);
+RYX_API ryx_texture_t* ryx_load_png(const char* path);
 
 /* Frees a texture of ryx_load_png or ryx_screenshot (pixels, then record). Not for XPMQ7
  * textures. */
-void ryx_delete_texture(ryx_texture_t* texture);
+RYX_API void ryx_delete_texture(ryx_texture_t* texture);
 
 /*
  * Saves a 4-byte-per-pixel texture (any of them: PNG, XPMQ7, a screenshot, one made by hand) as
@@ -648,7 +669,19 @@ void ryx_delete_texture(ryx_texture_t* texture);
  *            RYX_EOPEN    the file could not be created, written, flushed or moved into place.
  *            RYX_ENOMEM   an allocation failed, the encoder's included.
  */
-bool ryx_save_png(const ryx_texture_t* texture, const char* path);
+RYX_API bool ryx_save_png(const ryx_texture_t* texture, const char* path);
+
+/*
+ * Offers the file at path (UTF-8) to the player as a download named name (NULL: the last part
+ * of path), so that what the program saved (ryx_save_png of a screenshot, a saved game) can
+ * leave a page: the browser shows its "save as" or keeps it in the downloads. On the desktop the
+ * file is already on the player's disk and nothing more is done. Each call offers the file as
+ * it is then.
+ * Returns true once the file was read and offered (on the desktop: once it can be read), or
+ * false on failure.
+ * Errors:    RYX_EOPEN    path is not a regular file that can be read.
+ */
+RYX_API bool ryx_offer_download(ryx_t* ryx, const char* path, const char* name);
 
 /*
  * A new image holding a copy of the whole texture, not yet placed in the window.
@@ -656,7 +689,7 @@ bool ryx_save_png(const ryx_texture_t* texture, const char* path);
  * Errors:    RYX_ENOMEM   the image could not be made (also for a side above 32767).
  * Ownership: the library's, as for ryx_new_image.
  */
-ryx_image_t* ryx_texture_to_image(ryx_t* ryx, const ryx_texture_t* texture);
+RYX_API ryx_image_t* ryx_texture_to_image(ryx_t* ryx, const ryx_texture_t* texture);
 
 /*
  * A new image holding the area of the texture at xy = {x, y} of size wh = {width, height}.
@@ -666,8 +699,8 @@ ryx_image_t* ryx_texture_to_image(ryx_t* ryx, const ryx_texture_t* texture);
  *            RYX_ENOMEM   the image could not be made (also for a width or height of 0).
  * Ownership: the library's, as for ryx_new_image.
  */
-ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, const ryx_texture_t* texture,
-                                       const uint32_t xy[2], const uint32_t wh[2]);
+RYX_API ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, const ryx_texture_t* texture,
+                                               const uint32_t xy[2], const uint32_t wh[2]);
 
 /*
  * Copies the texture's bytes into the image with its top-left corner at (x, y); alpha is copied,
@@ -677,7 +710,8 @@ ryx_image_t* ryx_texture_area_to_image(ryx_t* ryx, const ryx_texture_t* texture,
  * Errors:    RYX_EDIM     the texture is larger than the image.
  *            RYX_EPOS     the position lies beyond the image, or the texture reaches past its edge.
  */
-bool ryx_draw_texture(ryx_image_t* image, const ryx_texture_t* texture, uint32_t x, uint32_t y);
+RYX_API bool ryx_draw_texture(ryx_image_t* image, const ryx_texture_t* texture, uint32_t x,
+                              uint32_t y);
 
 /*
  * Blends the texture into the image with its top-left corner at (x, y): source-over blending of
@@ -693,7 +727,8 @@ bool ryx_draw_texture(ryx_image_t* image, const ryx_texture_t* texture, uint32_t
  * is copied. texture->bytes_per_pixel must be 4, unchecked, as for ryx_draw_texture.
  * No errors.
  */
-void ryx_blend_texture(ryx_image_t* image, const ryx_texture_t* texture, int32_t x, int32_t y);
+RYX_API void ryx_blend_texture(ryx_image_t* image, const ryx_texture_t* texture, int32_t x,
+                               int32_t y);
 
 /*
  * Loads an XPMQ7 file (docs/xpmq7.md gives the format). A width or height of 0 is a valid
@@ -711,20 +746,20 @@ void ryx_blend_texture(ryx_image_t* image, const ryx_texture_t* texture, int32_t
  * Ownership: the caller's; free it with ryx_delete_xpmq7. It does not need a window.
  * Not reentrant: loads must not overlap. A load uses 256 KiB of stack for its colour table.
  */
-ryx_xpm_t* ryx_load_xpmq7(const char* path);
+RYX_API ryx_xpm_t* ryx_load_xpmq7(const char* path);
 
 /* Frees an XPMQ7 record with its pixels. */
-void ryx_delete_xpmq7(ryx_xpm_t* xpm);
+RYX_API void ryx_delete_xpmq7(ryx_xpm_t* xpm);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Text                                                                                        */
 /* ------------------------------------------------------------------------------------------ */
 
 /* The built-in font atlas. Lifetime: static, read-only. */
-const ryx_font_atlas_t* ryx_get_font(void);
+RYX_API const ryx_font_atlas_t* ryx_get_font(void);
 
 /* The x offset of ch's cell in the atlas, or -1 when ch has no glyph (not 32 to 126). */
-int32_t ryx_get_texoffset(char ch);
+RYX_API int32_t ryx_get_texoffset(char ch);
 
 /*
  * Draws str (10 x 20 pixels a byte, no line breaks; bytes without a glyph stay transparent) into
@@ -735,7 +770,7 @@ int32_t ryx_get_texoffset(char ch);
  *            RYX_ENOMEM   an allocation failed; no image is left behind.
  * Ownership: the library's; delete it with ryx_delete_image to replace the text.
  */
-ryx_image_t* ryx_put_string(ryx_t* ryx, const char* str, int32_t x, int32_t y);
+RYX_API ryx_image_t* ryx_put_string(ryx_t* ryx, const char* str, int32_t x, int32_t y);
 
 /*
  * Draws str into an existing image, its first cell's top-left corner at (x, y), in colour
@@ -748,7 +783,8 @@ ryx_image_t* ryx_put_string(ryx_t* ryx, const char* str, int32_t x, int32_t y);
  * redraw the background) and draw again.
  * No errors.
  */
-void ryx_draw_string(ryx_image_t* image, const char* str, int32_t x, int32_t y, uint32_t colour);
+RYX_API void ryx_draw_string(ryx_image_t* image, const char* str, int32_t x, int32_t y,
+                             uint32_t colour);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Drawing into images                                                                         */
@@ -770,7 +806,7 @@ void ryx_draw_string(ryx_image_t* image, const char* str, int32_t x, int32_t y, 
 
 /* Stores colour in every pixel, alpha included: it replaces, not blends, so it also clears an
  * image to transparent (0x00000000). */
-void ryx_fill_image(ryx_image_t* image, uint32_t colour);
+RYX_API void ryx_fill_image(ryx_image_t* image, uint32_t colour);
 
 /*
  * A line from pixel (x0, y0) to pixel (x1, y1), both ends included: one pixel in each column
@@ -778,30 +814,32 @@ void ryx_fill_image(ryx_image_t* image, uint32_t colour);
  * ideal line, a tie going up (left). So max(|x1 - x0|, |y1 - y0|) + 1 pixels, 8-connected, and
  * the same pixels whichever end comes first.
  */
-void ryx_draw_line(ryx_image_t* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                   uint32_t colour);
+RYX_API void ryx_draw_line(ryx_image_t* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                           uint32_t colour);
 
 /* The edge pixels of the width x height rectangle whose top-left pixel is (x, y), each once.
  * A width or height of 0 or below draws nothing. */
-void ryx_draw_rect(ryx_image_t* image, int32_t x, int32_t y, int32_t width, int32_t height,
-                   uint32_t colour);
+RYX_API void ryx_draw_rect(ryx_image_t* image, int32_t x, int32_t y, int32_t width, int32_t height,
+                           uint32_t colour);
 
 /* Every pixel of that rectangle: columns x to x + width - 1, rows y to y + height - 1. A width or
  * height of 0 or below draws nothing. */
-void ryx_fill_rect(ryx_image_t* image, int32_t x, int32_t y, int32_t width, int32_t height,
-                   uint32_t colour);
+RYX_API void ryx_fill_rect(ryx_image_t* image, int32_t x, int32_t y, int32_t width, int32_t height,
+                           uint32_t colour);
 
 /*
  * The outline of the filled circle below: its pixels with a side neighbour (left, right, above,
  * below) outside it. Thin, 8-connected, symmetric in all eight octants, and it covers the filled
  * circle's boundary. Radius 0 is the centre pixel; a negative radius draws nothing.
  */
-void ryx_draw_circle(ryx_image_t* image, int32_t x, int32_t y, int32_t radius, uint32_t colour);
+RYX_API void ryx_draw_circle(ryx_image_t* image, int32_t x, int32_t y, int32_t radius,
+                             uint32_t colour);
 
 /* The circle about pixel (x, y): pixels (x + dx, y + dy) with dx * dx + dy * dy <=
  * radius * (radius + 1), the centres within radius + 0.5 of (x, y)'s. Radius 0 is one pixel; below
  * 0, none. */
-void ryx_fill_circle(ryx_image_t* image, int32_t x, int32_t y, int32_t radius, uint32_t colour);
+RYX_API void ryx_fill_circle(ryx_image_t* image, int32_t x, int32_t y, int32_t radius,
+                             uint32_t colour);
 
 /*
  * The triangle with corners (x0, y0), (x1, y1), (x2, y2) in either winding, on the grid between
@@ -810,8 +848,8 @@ void ryx_fill_circle(ryx_image_t* image, int32_t x, int32_t y, int32_t radius, u
  * edges thus draw each pixel of their union once: a mesh has no gap and no pixel blended twice,
  * and (0, 0), (w, 0), (w, h) with (0, 0), (w, h), (0, h) is ryx_fill_rect's w x h. No area: none.
  */
-void ryx_fill_triangle(ryx_image_t* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                       int32_t x2, int32_t y2, uint32_t colour);
+RYX_API void ryx_fill_triangle(ryx_image_t* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                               int32_t x2, int32_t y2, uint32_t colour);
 
 /*
  * Stores colour in the 4-connected region of pixels of exactly (x, y)'s colour. Scanline-based,
@@ -820,7 +858,7 @@ void ryx_fill_triangle(ryx_image_t* image, int32_t x0, int32_t y0, int32_t x1, i
  * Returns true, or false on failure.
  * Errors:    RYX_ENOMEM   the block could not be allocated; the image is unchanged.
  */
-bool ryx_flood_fill(ryx_image_t* image, int32_t x, int32_t y, uint32_t colour);
+RYX_API bool ryx_flood_fill(ryx_image_t* image, int32_t x, int32_t y, uint32_t colour);
 
 /*
  * Blends the texture, resized, into the |width| x |height| rectangle whose top-left pixel is
@@ -830,8 +868,8 @@ bool ryx_flood_fill(ryx_image_t* image, int32_t x, int32_t y, uint32_t colour);
  * 0xFFFFFFFF changes nothing; white glyphs become the tint. bytes_per_pixel must be 4 (unchecked),
  * and the texture must not share the image's pixels. A NULL or empty texture draws nothing.
  */
-void ryx_blend_texture_scaled(ryx_image_t* image, const ryx_texture_t* texture, int32_t x,
-                              int32_t y, int32_t width, int32_t height, uint32_t tint);
+RYX_API void ryx_blend_texture_scaled(ryx_image_t* image, const ryx_texture_t* texture, int32_t x,
+                                      int32_t y, int32_t width, int32_t height, uint32_t tint);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Window state                                                                                */
@@ -844,22 +882,22 @@ void ryx_blend_texture_scaled(ryx_image_t* image, const ryx_texture_t* texture, 
  */
 
 /* Runs func(focused, param) when the window gains (true) or loses (false) the keyboard focus. */
-void ryx_focus_hook(ryx_t* ryx, ryx_window_state_func func, void* param);
+RYX_API void ryx_focus_hook(ryx_t* ryx, ryx_window_state_func func, void* param);
 
 /* Runs func(minimised, param) when the window is minimised (true) or restored (false). */
-void ryx_minimize_hook(ryx_t* ryx, ryx_window_state_func func, void* param);
+RYX_API void ryx_minimize_hook(ryx_t* ryx, ryx_window_state_func func, void* param);
 
 /* Runs func(maximised, param) when the window is maximised (true) or restored (false). */
-void ryx_maximize_hook(ryx_t* ryx, ryx_window_state_func func, void* param);
+RYX_API void ryx_maximize_hook(ryx_t* ryx, ryx_window_state_func func, void* param);
 
 /* True while the window has the keyboard focus. */
-bool ryx_is_focused(ryx_t* ryx);
+RYX_API bool ryx_is_focused(ryx_t* ryx);
 
 /* True while the window is minimised (a hidden tab, in a page). */
-bool ryx_is_minimized(ryx_t* ryx);
+RYX_API bool ryx_is_minimized(ryx_t* ryx);
 
 /* True while the window is maximised; always false in a page. */
-bool ryx_is_maximized(ryx_t* ryx);
+RYX_API bool ryx_is_maximized(ryx_t* ryx);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Frame pacing                                                                                */
@@ -877,7 +915,7 @@ bool ryx_is_maximized(ryx_t* ryx);
  * Turns vsync on (the swap waits for one retrace) or off (frames go as fast as they are made,
  * unless capped). Kept across ryx_set_fullscreen. Takes effect at the next swap.
  */
-void ryx_set_vsync(ryx_t* ryx, bool on);
+RYX_API void ryx_set_vsync(ryx_t* ryx, bool on);
 
 /*
  * Caps ryx_loop at fps frames a second, 0 for no cap (the default). The wait sleeps for most of
@@ -887,10 +925,10 @@ void ryx_set_vsync(ryx_t* ryx, bool on);
  * Returns true, or false with the cap unchanged.
  * Errors:    RYX_ERANGE  fps is negative, above 1000, or not a finite number.
  */
-bool ryx_set_frame_cap(ryx_t* ryx, double fps);
+RYX_API bool ryx_set_frame_cap(ryx_t* ryx, double fps);
 
 /* The frames per second ryx_loop achieved over the last whole second; 0 before the first. */
-double ryx_get_frame_rate(ryx_t* ryx);
+RYX_API double ryx_get_frame_rate(ryx_t* ryx);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Clipboard and dropped files                                                                 */
@@ -900,7 +938,7 @@ double ryx_get_frame_rate(ryx_t* ryx);
  * Puts text (UTF-8) on the system's clipboard; the library keeps its own copy. In a page the
  * text is the page's own clipboard (and is offered to the browser's, where it allows).
  */
-void ryx_set_clipboard(ryx_t* ryx, const char* text);
+RYX_API void ryx_set_clipboard(ryx_t* ryx, const char* text);
 
 /*
  * The clipboard's text, in UTF-8, or NULL when it holds no text (not an error: ryx_errno is
@@ -911,7 +949,7 @@ void ryx_set_clipboard(ryx_t* ryx, const char* text);
  * In a page: the text last set by the program or pasted into the page (Ctrl+V's paste event
  * arrives just after its key event).
  */
-const char* ryx_get_clipboard(ryx_t* ryx);
+RYX_API const char* ryx_get_clipboard(ryx_t* ryx);
 
 /*
  * Runs func(count, paths, param) when files are dropped on the window: count UTF-8 paths, at
@@ -920,7 +958,7 @@ const char* ryx_get_clipboard(ryx_t* ryx);
  * In a page the files are first written to the page's file system (/.glfw_dropped_files/NAME),
  * and those paths are delivered, so ryx_load_png opens them.
  */
-void ryx_drop_hook(ryx_t* ryx, ryx_drop_func func, void* param);
+RYX_API void ryx_drop_hook(ryx_t* ryx, ryx_drop_func func, void* param);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Gamepads                                                                                    */
@@ -936,26 +974,26 @@ void ryx_drop_hook(ryx_t* ryx, ryx_drop_func func, void* param);
  */
 
 /* True while pad is connected and mapped as a gamepad; false for a pad outside the range. */
-bool ryx_is_gamepad_connected(ryx_t* ryx, int32_t pad);
+RYX_API bool ryx_is_gamepad_connected(ryx_t* ryx, int32_t pad);
 
 /* True while button of pad is held; false for a pad or button outside the range. */
-bool ryx_is_gamepad_button_down(ryx_t* ryx, int32_t pad, ryx_gamepad_button_t button);
+RYX_API bool ryx_is_gamepad_button_down(ryx_t* ryx, int32_t pad, ryx_gamepad_button_t button);
 
 /* The position of axis of pad, -1 to 1; 0 for a pad or axis outside the range. */
-float ryx_get_gamepad_axis(ryx_t* ryx, int32_t pad, ryx_gamepad_axis_t axis);
+RYX_API float ryx_get_gamepad_axis(ryx_t* ryx, int32_t pad, ryx_gamepad_axis_t axis);
 
 /*
  * The gamepad's name from its mapping (UTF-8; the browser's id in a page), or NULL when pad is
  * not connected.
  * Lifetime: until the end of the frame (the next reading may replace it); copy it to keep it.
  */
-const char* ryx_get_gamepad_name(ryx_t* ryx, int32_t pad);
+RYX_API const char* ryx_get_gamepad_name(ryx_t* ryx, int32_t pad);
 
 /*
  * Runs func(pad, connected, param) when a pad connects or disconnects, as the frame's reading
  * finds it; pads present at the first gamepad call are not reported. NULL silences it.
  */
-void ryx_gamepad_hook(ryx_t* ryx, ryx_gamepad_func func, void* param);
+RYX_API void ryx_gamepad_hook(ryx_t* ryx, ryx_gamepad_func func, void* param);
 
 /*
  * Adds gamepad mappings, one a line, in the SDL_GameControllerDB text format; a line for a known
@@ -966,7 +1004,7 @@ void ryx_gamepad_hook(ryx_t* ryx, ryx_gamepad_func func, void* param);
  * Returns true, or false when a mapping line could not be read (the good lines are added).
  * Errors:    RYX_EMAPPING  the text is not mapping text.
  */
-bool ryx_add_gamepad_mappings(const char* text);
+RYX_API bool ryx_add_gamepad_mappings(const char* text);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Runs that repeat: a fixed clock, recorded input, captured frames                            */
@@ -989,7 +1027,7 @@ bool ryx_add_gamepad_mappings(const char* text);
  * Returns true, or false on failure.
  * Errors:    RYX_ERANGE   seconds is negative, not finite, or above one hour.
  */
-bool ryx_set_fixed_step(ryx_t* ryx, double seconds);
+RYX_API bool ryx_set_fixed_step(ryx_t* ryx, double seconds);
 
 /*
  * Writes every input event the hooks receive from here on (key, character, mouse button, cursor,
@@ -999,7 +1037,7 @@ bool ryx_set_fixed_step(ryx_t* ryx, double seconds);
  * Returns true, or false on failure (ryx_run_error says why).
  * Errors:    RYX_EOPEN    the file could not be created.
  */
-bool ryx_record_input(ryx_t* ryx, const char* path);
+RYX_API bool ryx_record_input(ryx_t* ryx, const char* path);
 
 /*
  * Plays the record at path (UTF-8) from the end of this frame on: its events reach the hooks at
@@ -1014,7 +1052,7 @@ bool ryx_record_input(ryx_t* ryx, const char* path);
  *                         range, frames out of order, a truncated last line).
  *            RYX_ENOMEM   an allocation failed.
  */
-bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end);
+RYX_API bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end);
 
 /*
  * Saves frames while the loop runs, each taken as ryx_screenshot takes it, at the end of the
@@ -1030,14 +1068,15 @@ bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end);
  *            RYX_ERANGE   every is 0.
  *            RYX_ENOMEM   an allocation failed.
  */
-bool ryx_capture(ryx_t* ryx, const char* path, uint32_t first, uint32_t count, uint32_t every);
+RYX_API bool ryx_capture(ryx_t* ryx, const char* path, uint32_t first, uint32_t count,
+                         uint32_t every);
 
 /*
  * Why the last record, replay or capture failed, in one line naming the file and, for a record,
  * the line: "level1.rec:12: key 400 is out of range". "" when none has.
  * Lifetime: until the next failure of those calls or ryx_terminate.
  */
-const char* ryx_run_error(ryx_t* ryx);
+RYX_API const char* ryx_run_error(ryx_t* ryx);
 
 #ifdef __cplusplus
 }
