@@ -281,6 +281,9 @@ typedef struct ryx_context {
     int32_t run_count;
     int32_t run_start[RYX_RUNS];
     int8_t run_slot[RYX_RUNS];
+    // Where a scene that needs the depth test is drawn when its target is the window, which has
+    // no depth buffer (ryx_scene.cpp says why). Made at the first such scene.
+    ryx_framebuffer_t depth_fb;
 } ryx_context_t;
 
 // --- Process globals ---
