@@ -2,7 +2,8 @@
 // text image is replaced, an image is created (with instances, some disabled, some mirrored) or
 // deleted, an image is resized and its instance shown a new rectangle of it, and a PNG and an
 // XPMQ7 file are loaded and freed; and a pool of small images churns through the atlas pages,
-// four creations, deletions or resizes a frame, some across the size limit of a page rectangle.
+// four deletions with creations or resizes a frame, some across the size limit of a page
+// rectangle.
 // No call removes an instance: deleting its image is what frees it.
 //
 //   soak [frames]     (default 100000)
@@ -34,9 +35,9 @@ namespace
 constexpr long ryx_soak_report_every = 10000;
 constexpr long ryx_soak_rss_growth = 1024 * 1024;
 constexpr size_t ryx_soak_live_images = 16;
-// The churn pool: at most 64 images of at most 256 x 256 (with borders under 70 000 texels
-// each, 4.3 M in all): everything fits one full page, and packing loses no more than another.
-constexpr size_t ryx_soak_churn_images = 64;
+// The churn pool: 32 images of at most 64 x 64 (with borders under 4 500 texels each, 140 000 in
+// all): one page of 512 x 512 holds them, and never more than two pages of the largest size.
+constexpr size_t ryx_soak_churn_images = 32;
 constexpr int ryx_soak_churn_ops = 4;
 constexpr uint32_t ryx_soak_most_pages = 2;
 constexpr uint64_t ryx_soak_most_texels = uint64_t{2} * RYX_ATLAS_PAGE * RYX_ATLAS_PAGE;
@@ -76,34 +77,42 @@ uint32_t ryx_soak_next(ryx_soak_t* soak, uint32_t n)
 }
 
 // A few creations, deletions and resizes in the pool, each image shown once so that it is sent
-// to its page every frame; then the pages' count and area, which must follow what lives.
+// to its page every frame; then the pages' count and area, which must follow what lives. The
+// pool stays full (a deletion is followed by a creation) and its images small, so that what it
+// holds does not move resident memory: only a leak would.
+ryx_image_t* ryx_soak_churn_image(ryx_soak_t* soak)
+{
+    ryx_image_t* image =
+        ryx_new_image(soak->ryx, 1 + ryx_soak_next(soak, 64), 1 + ryx_soak_next(soak, 64));
+    if (!image)
+        return nullptr;
+    ryx_put_pixel(image, 0, 0, 0x00FF00FFu);
+    if (ryx_image_to_window(soak->ryx, image, static_cast<int32_t>(ryx_soak_next(soak, 128)),
+                            static_cast<int32_t>(ryx_soak_next(soak, 96))) < 0)
+        return nullptr;
+    return image;
+}
+
 bool ryx_soak_churn(ryx_soak_t* soak)
 {
+    while (soak->churn.size() < ryx_soak_churn_images) {
+        soak->churn.push_back(ryx_soak_churn_image(soak));
+        if (!soak->churn.back())
+            return false;
+    }
     for (int op = 0; op < ryx_soak_churn_ops; op++) {
-        const uint32_t what = ryx_soak_next(soak, 3);
-        if (what == 0 && soak->churn.size() < ryx_soak_churn_images) {
-            ryx_image_t* image = ryx_new_image(soak->ryx, 1 + ryx_soak_next(soak, 256),
-                                               1 + ryx_soak_next(soak, 256));
+        ryx_image_t*& image =
+            soak->churn[ryx_soak_next(soak, static_cast<uint32_t>(soak->churn.size()))];
+        if (ryx_soak_next(soak, 2) == 0) {
+            ryx_delete_image(soak->ryx, image);
+            image = ryx_soak_churn_image(soak);
             if (!image)
                 return false;
-            soak->churn.push_back(image);
-            ryx_put_pixel(image, 0, 0, 0x00FF00FF);
-            if (ryx_image_to_window(soak->ryx, image,
-                                    static_cast<int32_t>(ryx_soak_next(soak, 128)),
-                                    static_cast<int32_t>(ryx_soak_next(soak, 96))) < 0)
-                return false;
-        } else if (what == 1 && !soak->churn.empty()) {
-            const size_t at = ryx_soak_next(soak, static_cast<uint32_t>(soak->churn.size()));
-            ryx_delete_image(soak->ryx, soak->churn[at]);
-            soak->churn[at] = soak->churn.back();
-            soak->churn.pop_back();
-        } else if (!soak->churn.empty()) {
-            // One resize in sixteen goes over the limit: the image leaves its page, and comes
-            // back at a later resize.
-            const uint32_t side = ryx_soak_next(soak, 16) == 0 ? 300 : 1 + ryx_soak_next(soak, 256);
-            ryx_image_t* image =
-                soak->churn[ryx_soak_next(soak, static_cast<uint32_t>(soak->churn.size()))];
-            if (!ryx_resize_image(image, side, 1 + ryx_soak_next(soak, 256)))
+        } else {
+            // One resize in sixteen goes over the limit of a page rectangle: the image leaves
+            // its page, and comes back at a later resize.
+            const uint32_t width = ryx_soak_next(soak, 16) == 0 ? 300 : 1 + ryx_soak_next(soak, 64);
+            if (!ryx_resize_image(image, width, 1 + ryx_soak_next(soak, 64)))
                 return false;
         }
     }
