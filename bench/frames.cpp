@@ -1,11 +1,14 @@
 // frames.cpp - whole frames through the library: one workload for a number of frames after a
 // warm-up, timed from inside the frame loop. frames_raw.cpp draws the same scenes by hand.
 #include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
 
 #include "frames_common.h"
 
 #include <glad/glad.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -182,6 +185,11 @@ int main(int argc, char** argv)
     b.ryx = ryx_init(frames::window_width, frames::window_height, "frames", false);
     if (!b.ryx)
         return fail("ryx_init"), 1;
+    // FRAMES_ATLAS=off: every image with a texture of its own, to compare memory and speed with
+    // pages; set before the first image is made, as the switch requires.
+    const char* atlas = std::getenv("FRAMES_ATLAS");
+    if (atlas && std::strcmp(atlas, "off") == 0)
+        ryx_ctx(b.ryx)->atlas_off = true;
     if (!setup(&b, *opt.load) || !ryx_loop_hook(b.ryx, frame, &b)) {
         ryx_terminate(b.ryx);
         return 1;

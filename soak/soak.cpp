@@ -1,15 +1,19 @@
 // A long run with steady churn, to show that memory and descriptors stay flat: every frame a
 // text image is replaced, an image is created (with instances, some disabled, some mirrored) or
 // deleted, an image is resized and its instance shown a new rectangle of it, and a PNG and an
-// XPMQ7 file are loaded and freed. No call removes an instance: deleting its image is what
-// frees it.
+// XPMQ7 file are loaded and freed; and a pool of small images churns through the atlas pages,
+// four deletions with creations or resizes a frame, some across the size limit of a page
+// rectangle.
+// No call removes an instance: deleting its image is what frees it.
 //
 //   soak [frames]     (default 100000)
 //
 // Every 10 000 frames it prints resident memory and open descriptors. The first 10 000 frames
 // are the warm-up (the driver's caches, the allocator's pools); after them resident memory may
-// grow by at most 1 MB and the descriptors not at all, else the exit status is 1.
+// grow by at most 1 MB, the descriptors not at all, and the pages stay within what the pool can
+// fill, else the exit status is 1.
 #include "RYXQ7/RYXQ7.h"
+#include "ryx_internal.h"
 #include "ryx_test_fds.h"
 #include "ryx_test_memory.h"
 
@@ -17,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +35,12 @@ namespace
 constexpr long ryx_soak_report_every = 10000;
 constexpr long ryx_soak_rss_growth = 1024 * 1024;
 constexpr size_t ryx_soak_live_images = 16;
+// The churn pool: 32 images of at most 64 x 64 (with borders under 4 500 texels each, 140 000 in
+// all): one page of 512 x 512 holds them, and never more than two pages of the largest size.
+constexpr size_t ryx_soak_churn_images = 32;
+constexpr int ryx_soak_churn_ops = 4;
+constexpr uint32_t ryx_soak_most_pages = 2;
+constexpr uint64_t ryx_soak_most_texels = uint64_t{2} * RYX_ATLAS_PAGE * RYX_ATLAS_PAGE;
 
 struct ryx_soak_t {
     ryx_t* ryx = nullptr;
@@ -40,6 +51,10 @@ struct ryx_soak_t {
     ryx_image_t* text = nullptr;
     ryx_image_t* resized = nullptr;
     std::deque<ryx_image_t*> images;
+    std::vector<ryx_image_t*> churn;
+    uint32_t seed = 7;
+    uint32_t most_pages = 0;
+    uint64_t most_texels = 0;
     long base_rss = 0;
     long max_rss = 0;
     int base_fds = 0;
@@ -53,6 +68,58 @@ void ryx_soak_fail(ryx_soak_t* soak, const char* what)
                  ryx_strerror(ryx_errno));
     soak->failed = true;
     ryx_close_window(soak->ryx);
+}
+
+uint32_t ryx_soak_next(ryx_soak_t* soak, uint32_t n)
+{
+    soak->seed = soak->seed * 1664525u + 1013904223u;
+    return (soak->seed >> 8) % n;
+}
+
+// A few creations, deletions and resizes in the pool, each image shown once so that it is sent
+// to its page every frame; then the pages' count and area, which must follow what lives. The
+// pool stays full (a deletion is followed by a creation) and its images small, so that what it
+// holds does not move resident memory: only a leak would.
+ryx_image_t* ryx_soak_churn_image(ryx_soak_t* soak)
+{
+    ryx_image_t* image =
+        ryx_new_image(soak->ryx, 1 + ryx_soak_next(soak, 64), 1 + ryx_soak_next(soak, 64));
+    if (!image)
+        return nullptr;
+    ryx_put_pixel(image, 0, 0, 0x00FF00FFu);
+    if (ryx_image_to_window(soak->ryx, image, static_cast<int32_t>(ryx_soak_next(soak, 128)),
+                            static_cast<int32_t>(ryx_soak_next(soak, 96))) < 0)
+        return nullptr;
+    return image;
+}
+
+bool ryx_soak_churn(ryx_soak_t* soak)
+{
+    while (soak->churn.size() < ryx_soak_churn_images) {
+        soak->churn.push_back(ryx_soak_churn_image(soak));
+        if (!soak->churn.back())
+            return false;
+    }
+    for (int op = 0; op < ryx_soak_churn_ops; op++) {
+        ryx_image_t*& image =
+            soak->churn[ryx_soak_next(soak, static_cast<uint32_t>(soak->churn.size()))];
+        if (ryx_soak_next(soak, 2) == 0) {
+            ryx_delete_image(soak->ryx, image);
+            image = ryx_soak_churn_image(soak);
+            if (!image)
+                return false;
+        } else {
+            // One resize in sixteen goes over the limit of a page rectangle: the image leaves
+            // its page, and comes back at a later resize.
+            const uint32_t width = ryx_soak_next(soak, 16) == 0 ? 300 : 1 + ryx_soak_next(soak, 64);
+            if (!ryx_resize_image(image, width, 1 + ryx_soak_next(soak, 64)))
+                return false;
+        }
+    }
+    uint64_t texels = 0;
+    soak->most_pages = std::max(soak->most_pages, ryx_atlas_pages(ryx_ctx(soak->ryx), &texels));
+    soak->most_texels = std::max(soak->most_texels, texels);
+    return true;
 }
 
 void ryx_soak_frame(void* param)
@@ -126,12 +193,18 @@ void ryx_soak_frame(void* param)
     if (!ryx_set_instance_source(soak->resized, 0, w / 2, h / 2, w - w / 2, h - h / 2))
         return ryx_soak_fail(soak, "ryx_set_instance_source");
 
+    if (!ryx_soak_churn(soak))
+        return ryx_soak_fail(soak, "churn");
+
     soak->frame++;
     if (soak->frame % ryx_soak_report_every == 0) {
         const long rss = ryx_test_resident();
         const int fds = ryx_test_open_fds();
-        std::printf("soak: frame %7ld  rss %7ld KiB  fds %d  images %zu\n", soak->frame, rss / 1024,
-                    fds, soak->images.size());
+        uint64_t texels = 0;
+        const uint32_t pages = ryx_atlas_pages(ryx_ctx(ryx), &texels);
+        std::printf("soak: frame %7ld  rss %7ld KiB  fds %d  images %zu  pages %u (%llu texels)\n",
+                    soak->frame, rss / 1024, fds, soak->images.size() + soak->churn.size(), pages,
+                    static_cast<unsigned long long>(texels));
         std::fflush(stdout);
         if (soak->frame == ryx_soak_report_every) {
             soak->base_rss = soak->max_rss = rss;
@@ -205,8 +278,12 @@ int main(int argc, char** argv)
     std::remove(soak.xpm_path.c_str());
     rmdir(dir);
 
-    std::printf("soak: %ld frames in %.0f s\n", soak.frame, seconds);
-    if (soak.failed)
+    std::printf(
+        "soak: %ld frames in %.0f s; atlas pages at most %u (%llu texels; limits %u, %llu)\n",
+        soak.frame, seconds, soak.most_pages, static_cast<unsigned long long>(soak.most_texels),
+        ryx_soak_most_pages, static_cast<unsigned long long>(ryx_soak_most_texels));
+    if (soak.failed || soak.most_pages > ryx_soak_most_pages ||
+        soak.most_texels > ryx_soak_most_texels)
         return 1;
     if (soak.frame > ryx_soak_report_every) {
         const long growth = soak.max_rss - soak.base_rss;

@@ -195,9 +195,9 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
     glfwWindowHint(GLFW_VISIBLE, ryx_settings[RYX_HEADLESS] ? GLFW_FALSE : GLFW_TRUE);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_RESIZABLE, resize ? GLFW_TRUE : GLFW_FALSE);
-    // Nothing uses stencil, and without it the depth clear is a plain fill instead of a
-    // read-modify-write that spares the stencil bits. 24 depth bits separate every instance.
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    // No depth or stencil buffer: a framebuffer with none lets llvmpipe draw each quad as one
+    // rectangle. Scenes that need the depth test draw offscreen (ryx_scene.cpp).
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     ryx_platform_window_hints();
     GLFWmonitor* monitor = ryx_platform_initial_monitor();

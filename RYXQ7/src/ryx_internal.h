@@ -286,6 +286,9 @@ typedef struct ryx_context {
     // one of those calls, or the environment, asks for it).
     uint64_t frame;
     struct ryx_run* run;
+    // Where a scene that needs the depth test is drawn when its target is the window, which has
+    // no depth buffer (ryx_scene.cpp says why). Made at the first such scene.
+    ryx_framebuffer_t depth_fb;
 } ryx_context_t;
 
 // --- Process globals ---

@@ -97,6 +97,7 @@ RYX_NEXT_FIELD(ryx_context_t, run_count, run_start, int32_t[RYX_RUNS]);
 RYX_NEXT_FIELD(ryx_context_t, run_start, run_slot, int8_t[RYX_RUNS]);
 RYX_NEXT_FIELD(ryx_context_t, run_slot, frame, uint64_t);
 RYX_NEXT_FIELD(ryx_context_t, frame, run, struct ryx_run*);
+RYX_NEXT_FIELD(ryx_context_t, run, depth_fb, ryx_framebuffer_t);
 
 RYX_FIRST_FIELD(ryx_image_context_t, texture, uint32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, texture, capacity, size_t);

@@ -80,6 +80,40 @@ static void ryx_draw_queue(ryx_context_t* ctx)
     }
 }
 
+// The window has no depth buffer: llvmpipe rasterises a quad as a rectangle, a fraction of the
+// work of its two triangles, only in a framebuffer without one (and that is most frames). A
+// scene that needs the test in the window is drawn in ctx->depth_fb instead, starting from a
+// copy of what the window holds, and copied back: both copies are one-to-one, so the pixels are
+// those the window would have had. The offscreen targets (a logical size, a picture) have depth
+// buffers of their own and draw as they are. False, with RYX_ENOMEM, if the framebuffer could
+// not be made: the scene is then drawn in queue order without the test.
+static bool ryx_depth_target(ryx_context_t* ctx, int32_t* width, int32_t* height)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    if (bound != 0)
+        return true;
+    // The window's framebuffer size: its size callback keeps the viewport at it.
+    GLint view[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, view);
+    *width = view[2];
+    *height = view[3];
+    ryx_framebuffer_t* fb = &ctx->depth_fb;
+    if (fb->framebuffer && (fb->width != *width || fb->height != *height))
+        ryx_framebuffer_delete(fb);
+    if (!fb->framebuffer && !ryx_framebuffer_make(fb, *width, *height)) {
+        ryx_framebuffer_delete(fb);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return ryx_error(RYX_ENOMEM);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb->framebuffer);
+    glBlitFramebuffer(0, 0, *width, *height, 0, 0, *width, *height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb->framebuffer);
+    return true;
+}
+
 void ryx_draw_scene(ryx_context_t* ctx)
 {
     if (sort_queue) {
@@ -89,7 +123,8 @@ void ryx_draw_scene(ryx_context_t* ctx)
     const bool intact = ryx_image_list_intact(ctx);
     // Depth is decided here, every scene, from nothing left by an earlier one: the buffer is
     // cleared right before the instances that are tested against it.
-    if (!intact || ryx_prepare_scene(ctx)) {
+    int32_t width = 0, height = 0; // set when the scene goes to depth_fb
+    if (!intact || ryx_prepare_scene(ctx) || !ryx_depth_target(ctx, &width, &height)) {
         glDisable(GL_DEPTH_TEST);
     } else {
         glEnable(GL_DEPTH_TEST);
@@ -98,4 +133,10 @@ void ryx_draw_scene(ryx_context_t* ctx)
     if (intact)
         ryx_draw_queue(ctx);
     ryx_flush_batch(ctx);
+    if (width > 0) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 }

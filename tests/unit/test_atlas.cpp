@@ -284,7 +284,8 @@ TEST(Atlas, PagesDrawTheSamePixelsAsOwnTextures)
 
 // Free rotation: a sample lands anywhere in a texel, and the page's coordinates round apart from
 // the own texture's, so a pixel near a texel edge may show the texel beside it. What holds is
-// that it is always a texel of the same image: the border keeps every neighbour out.
+// that it is always a texel of the same image: the border keeps every neighbour out. This is the
+// test that shows the border: sampling elsewhere is exact, so the table above passes without it.
 TEST(Atlas, FreeRotationShowsOnlyTheImagesOwnTexels)
 {
     constexpr uint32_t neighbour = 0x00FF00FF;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -257,9 +258,10 @@ TEST_F(FastPaths, GeneralProgramStaysCurrentWithItsSamplers)
 
 } // namespace
 
-// The window asks for no stencil, which makes the depth clear a plain fill, and still for 24
-// depth bits: a million depths handed out leave neighbours 2^-21 apart in the depth buffer,
-// eight steps of 24 bits but one step of 16 or fewer, where the nearer would tie and vanish.
+// Depth is tested offscreen, in a framebuffer of 24 depth bits and no stencil (the depth clear is
+// then a plain fill): a million depths handed out leave neighbours 2^-21 apart in the depth
+// buffer, eight steps of 24 bits but one step of 16 or fewer, where the nearer would tie and
+// vanish. The window has neither buffer: without them llvmpipe fills a quad as one rectangle.
 TEST_F(FastPaths, DepthBufferSeparatesNeighboursAmongAMillionDepths)
 {
     ryx_image_t* glass = image(10, 10, 0xFF000080);
@@ -268,18 +270,26 @@ TEST_F(FastPaths, DepthBufferSeparatesNeighboursAmongAMillionDepths)
     ctx->depth_count = 1 << 20;
     ryx_set_instance_depth(&glass->instances[0], 1000);
     ryx_set_instance_depth(&glass->instances[1], 1001);
+    ctx->depth_always = true;
 
     const draw_log fast = same_both_ways();
     EXPECT_RGBA_NEAR(at(fast, 7, 2), 204, 12, 12); // the nearer layer blends over the farther
-    GLint depth_bits = 0, stencil_bits = 0;        // no stencil attachment at all leaves it 0
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
-                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth_bits);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
-                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil_bits);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    EXPECT_EQ(depth_bits, 24);
-    EXPECT_EQ(stencil_bits, 0);
+    // No attachment at all leaves a size at 0 (the query may also fail: the errors are drained).
+    const auto bits = [](GLenum depth, GLenum stencil) {
+        GLint depth_bits = 0, stencil_bits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depth,
+                                              GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth_bits);
+        glGetFramebufferAttachmentParameteriv(
+            GL_FRAMEBUFFER, stencil, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil_bits);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return std::make_pair(depth_bits, stencil_bits);
+    };
+    EXPECT_EQ(bits(GL_DEPTH, GL_STENCIL), std::make_pair(0, 0));
+    ASSERT_NE(ctx->depth_fb.framebuffer, 0u);
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx->depth_fb.framebuffer);
+    EXPECT_EQ(bits(GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT), std::make_pair(24, 0));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 // The fast path stands in for the built-in fragment text only: pointed at another text, the

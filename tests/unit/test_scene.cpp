@@ -273,6 +273,33 @@ TEST(Scene, EmptyFrameClearsNoDepth)
     }
 }
 
+// The window has no depth buffer: a scene that needs the test is drawn offscreen at the window's
+// framebuffer size and copied back, so that framebuffer must follow the window as it grows. Two
+// instances at one depth (the later one hidden where they overlap), beyond the first size.
+TEST(Scene, DepthTestedSceneFollowsTheWindowSize)
+{
+    ryx_set_setting(RYX_HEADLESS, 1);
+    ryx_t* ryx = ryx_init(200, 150, "scene", true);
+    ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+    stage s;
+    s.ryx = ryx;
+    ryx_image_t* red = s.image(20, 20, 0xFF0000FF);
+    ryx_image_t* front = s.image(20, 20, blue);
+    const int32_t depth = s.place(red, 300, 250)->z;
+    ryx_set_instance_depth(s.place(front, 310, 250), depth);
+    {
+        ryx_test_frame frame(ryx);
+        frame.run(); // drawn offscreen at 200 x 150
+        ryx_set_window_size(ryx, 400, 300);
+        frame.run(2); // the first frame's poll delivers the new framebuffer size
+        ASSERT_EQ(frame.width(), 400);
+        EXPECT_EQ(frame.rgb(305, 255), 0xFF0000u);
+        EXPECT_EQ(frame.rgb(315, 255), 0xFF0000u); // the tie: drawn later, hidden
+        EXPECT_EQ(frame.rgb(325, 255), 0x0000FFu);
+    }
+    ryx_terminate(ryx);
+}
+
 // --- Uploads ---
 
 // Per texture name: storage given (glTexImage2D) and contents sent (glTexSubImage2D), as sizes.
