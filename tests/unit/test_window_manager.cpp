@@ -72,6 +72,9 @@ class WindowManager : public RyxXWindow
             waitpid(manager_, nullptr, 0);
             if (Display* probe = XOpenDisplay(nullptr)) {
                 ryx_test_clear_wm_check(probe);
+                // jwm's root cursor dies with it and leaves the server showing none, which the
+                // cursor tests that share the server would read as a fault of theirs.
+                XUndefineCursor(probe, DefaultRootWindow(probe));
                 XCloseDisplay(probe);
             }
         }
