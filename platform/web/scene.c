@@ -14,8 +14,14 @@
  *   scene --pixel-art    draws instead a 48 x 40 picture, every pixel its own colour
  *                        (0xXXYY40 at x = XX, y = YY), at logical size 48 x 40 in integer mode
  *                        with bars of 0x102030: scale 4, the picture at (32, 16)
+ *   scene --replay RECORD PATTERN
+ *                        replays RECORD in the replay tests' scene (tests/support/
+ *                        ryx_test_replay_scene.h) and captures every 6th frame from frame 5 to
+ *                        PATTERN, as the desktop test that made the golden frames does
  */
 #include <RYXQ7/RYXQ7.h>
+
+#include "ryx_test_replay_scene.h"
 
 #include <glad/glad.h>
 
@@ -160,6 +166,26 @@ static int screenshot(ryx_t* ryx)
     return 1;
 }
 
+/* The replay of a record made on Linux; the page's file system keeps the frames for the test. */
+static int replay(const char* record, const char* pattern)
+{
+    ryx_replay_scene_t s;
+    const char* failed = ryx_replay_scene_open(&s, record);
+    if (!failed && !ryx_capture(s.ryx, pattern, 5, 0, 6))
+        failed = "capture";
+    if (!failed) {
+        ryx_loop(s.ryx);
+        if (ryx_errno != RYX_OK)
+            failed = "loop";
+    }
+    if (failed)
+        fprintf(stderr, "scene: %s: %s %s\n", failed, ryx_strerror(ryx_errno),
+                s.ryx ? ryx_run_error(s.ryx) : "");
+    if (s.ryx)
+        ryx_terminate(s.ryx);
+    return failed ? 1 : 0;
+}
+
 int main(int argc, char** argv)
 {
     scene_t s = {0};
@@ -177,10 +203,12 @@ int main(int argc, char** argv)
             s.frames = strtol(argv[++i], NULL, 10);
         } else if (strcmp(argv[i], "--load") == 0 && i + 1 < argc) {
             return load(argv[i + 1]);
+        } else if (strcmp(argv[i], "--replay") == 0 && i + 2 < argc) {
+            return replay(argv[i + 1], argv[i + 2]);
         } else {
             fprintf(stderr,
                     "usage: %s [--frames N] [--out FILE] [--screenshot] [--pixel-art] "
-                    "| --load FILE\n",
+                    "| --load FILE | --replay RECORD PATTERN\n",
                     argv[0]);
             return 2;
         }

@@ -2,6 +2,7 @@
 // saves the same PNG bytes both times, and a GIF whose decoded frames are those PNGs; delays
 // carry their rounding; which frames a pattern saves; paths refused or unwritable.
 #include "RYXQ7/RYXQ7.h"
+#include "ryx_test_replay_scene.h"
 #include "ryx_test_window.h"
 
 #include <gif_lib.h>
@@ -284,56 +285,15 @@ TEST_F(Capture, RefusedPathsAndUnwritableOnesStopTheCaptureNeverTheLoop)
     }
 }
 
-// A scene drawn from input and time alone: a block that moves while W is down, a marker at the
-// cursor that is red while the left button is down, a bar that moves with the pad's stick, a
-// stripe that moves with ryx_get_time, and the scroll steps as a column.
-struct scene {
-    ryx_t* ryx = nullptr;
-    ryx_image_t* image = nullptr;
-    int block_x = 4;
-    int column = 0;
-
-    static void scroll(double, double ydelta, void* param)
-    {
-        static_cast<scene*>(param)->column += static_cast<int>(ydelta) * 6;
-    }
-    static void frame(void* param)
-    {
-        auto* s = static_cast<scene*>(param);
-        ryx_image_t* img = s->image;
-        ryx_fill_rect(img, 0, 0, 160, 120, 0x202830FF);
-        if (ryx_is_key_down(s->ryx, RYX_KEY_W))
-            s->block_x += 3;
-        ryx_fill_rect(img, s->block_x, 90, 12, 12, 0x40C060FF);
-        int32_t x = 0;
-        int32_t y = 0;
-        ryx_get_mouse_pos(s->ryx, &x, &y);
-        const bool down = ryx_is_mouse_down(s->ryx, RYX_MOUSE_BUTTON_LEFT);
-        ryx_fill_rect(img, x - 2, y - 2, 5, 5, down ? 0xFF2020FF : 0xF0F0F0FF);
-        const float stick = ryx_get_gamepad_axis(s->ryx, 0, RYX_GAMEPAD_LEFT_X);
-        ryx_fill_rect(img, 80 + static_cast<int32_t>(stick * 60.0f), 4, 4, 10, 0xE0C040FF);
-        const auto stripe = static_cast<int32_t>(std::lround(ryx_get_time() * 240.0)) % 160;
-        ryx_fill_rect(img, stripe, 20, 2, 60, 0x6070F0FF);
-        ryx_fill_rect(img, 150, 60 + s->column, 6, 6, 0xC060C0FF);
-    }
-};
-
 TEST_F(Capture, ReplayedRunGivesTheFramesRecordedOnLinux)
 {
     const std::string data = RYXQ7_SOURCE_DIR "/tests/data/replay/";
-    ryx_set_setting(RYX_HEADLESS, 1);
-    scene s;
-    s.ryx = ryx_init(160, 120, "replay scene", false);
-    ASSERT_NE(s.ryx, nullptr) << ryx_strerror(ryx_errno);
+    // The page replays the same scene (platform/web/tests/run.cjs).
+    ryx_replay_scene_t s;
+    const char* failed = ryx_replay_scene_open(&s, (data + "scene.rec").c_str());
+    ASSERT_EQ(failed, nullptr) << failed << ": " << ryx_strerror(ryx_errno) << " "
+                               << (s.ryx ? ryx_run_error(s.ryx) : "");
     ryx_errno = RYX_OK; // the tests before may have left one
-    s.image = ryx_new_image(s.ryx, 160, 120);
-    ASSERT_NE(s.image, nullptr);
-    ryx_image_to_window(s.ryx, s.image, 0, 0);
-    ryx_loop_hook(s.ryx, scene::frame, &s);
-    ryx_scroll_hook(s.ryx, scene::scroll, &s);
-    EXPECT_TRUE(ryx_set_fixed_step(s.ryx, 1.0 / 60.0));
-    ASSERT_TRUE(ryx_replay_input(s.ryx, (data + "scene.rec").c_str(), true))
-        << ryx_run_error(s.ryx);
     // RYXQ7_WRITE_GOLDEN=1 writes the expected frames instead, on Linux, once.
     const bool write = std::getenv("RYXQ7_WRITE_GOLDEN") != nullptr;
     const std::string pattern = (write ? data : (dir / "").string()) + "scene-%02d.png";

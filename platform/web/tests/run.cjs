@@ -184,6 +184,42 @@ function solidPng(width, height, rgb) {
   ]);
 }
 
+// The pixels of a PNG as the library saves it (8-bit RGBA, not interlaced), rows top to bottom.
+function pngPixels(png) {
+  assert(png.subarray(1, 4).toString('latin1') === 'PNG', 'not a PNG');
+  let width = 0, height = 0;
+  const idat = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), type = png.subarray(at + 4, at + 8).toString('latin1');
+    const data = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      assertEqual([...data.subarray(8, 13)], [8, 6, 0, 0, 0], 'PNG depth, colour type and methods');
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    }
+    at += 12 + length;
+  }
+  const raw = require('zlib').inflateSync(Buffer.concat(idat));
+  const stride = width * 4;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= 4 ? pixels[y * stride + i - 4] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const c = i >= 4 && y > 0 ? pixels[(y - 1) * stride + i - 4] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predicted = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      assert(predicted !== undefined, `PNG filter ${filter}`);
+      pixels[y * stride + i] = (line[i] + predicted) & 0xFF;
+    }
+  }
+  return { width, height, pixels };
+}
+
 // The canvas pixel at window pixel (x, y) as [r, g, b].
 async function pixelAt(tab, x, y) {
   const { width, height, pixels } = await canvasPixels(tab);
@@ -294,6 +330,52 @@ test('scene: ryx_screenshot in a page gives what it gives on the desktop', async
   assertEqual(await exitStatus(tab), 0, 'exit status');
   assertEqual(log.out, [line], 'printed');
   assertNoErrors(log);
+  await tab.close();
+});
+
+// The record and the frames the desktop test captured replaying it on Linux (test_capture's
+// ReplayedRunGivesTheFramesRecordedOnLinux, which Wine must match byte for byte).
+const REPLAY_DATA = path.join(__dirname, '..', '..', '..', 'tests', 'data', 'replay');
+
+test('scene: a run recorded on Linux, replayed in the page under a fixed step, captures the frames Linux captured', async (ctx) => {
+  const { tab, log } = await open(ctx, 'scene.html', '?args=--replay+/replay/scene.rec+/tmp/scene-%2502d.png');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertNoErrors(log);
+  const golden = fs.readdirSync(REPLAY_DATA).filter((n) => /^scene-\d+\.png$/.test(n)).sort();
+  const captured = await tab.evaluate(() => Module.FS.readdir('/tmp').filter((n) => n.endsWith('.png')).sort());
+  assertEqual(captured, golden, 'the frames captured');
+  let worst = 0, differ = 0, identical = 0;
+  for (const name of golden) {
+    const bytes = Buffer.from(await tab.evaluate((file) => {
+      const data = Module.FS.readFile(file);
+      let s = '';
+      for (let i = 0; i < data.length; i += 8192)
+        s += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+      return btoa(s);
+    }, '/tmp/' + name), 'base64');
+    const expectedBytes = fs.readFileSync(path.join(REPLAY_DATA, name));
+    if (bytes.equals(expectedBytes))
+      identical++;
+    const got = pngPixels(bytes), expected = pngPixels(expectedBytes);
+    assertEqual([got.width, got.height], [expected.width, expected.height], name + ' size');
+    let frameWorst = 0;
+    for (let i = 0; i < got.pixels.length; i++) {
+      const d = Math.abs(got.pixels[i] - expected.pixels[i]);
+      frameWorst = Math.max(frameWorst, d);
+      if (d)
+        differ++;
+    }
+    worst = Math.max(worst, frameWorst);
+    if (frameWorst > PIXEL_TOLERANCE) {
+      const keep = fs.mkdtempSync(path.join(os.tmpdir(), 'ryxq7-replay-diff-'));
+      fs.writeFileSync(path.join(keep, 'page-' + name), bytes);
+      throw new Error(`${name}: a channel differs by ${frameWorst} (tolerance ${PIXEL_TOLERANCE}); ` +
+                      `the page's frame is in ${keep}`);
+    }
+  }
+  console.log(`    replay: ${identical} of ${golden.length} frames byte for byte, ` +
+              `${differ} channels differ, by ${worst} at most`);
   await tab.close();
 });
 
