@@ -31,8 +31,8 @@
 #define EXAMPLE_ASSETS "assets"
 #endif
 
-#define LOG_LINES 20
-#define LOG_TOP 100
+#define LOG_LINES 19 /* below the four lines at the top, within the 600-high window */
+#define LOG_TOP 130
 #define LINE_HEIGHT 24
 #define CURSOR_COUNT 8 /* six standard shapes, the texture cursor, and NULL for the default */
 #define SQUARE 24
