@@ -107,9 +107,6 @@ expect "copy    ${sent}ok"
 wait_for 30 served "${sent}ok" || fail "xclip does not read the text the program copied"
 
 xdotool key Escape
-wait_for 60 exited || fail "the program did not end after Escape"
-wait "$pid"
-status=$?
-pid=
+reap 60 pid "the program did not end after Escape"
 [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
 echo "desk: ok"

@@ -36,10 +36,7 @@ xdotool mousemove --window "$window" 200 150
 xdotool click 1
 xdotool click 4
 xdotool key Escape
-wait_for 60 exited || fail "the program did not end after Escape"
-wait "$pid"
-status=$?
-pid=
+reap 60 pid "the program did not end after Escape"
 [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
 
 out=$(tr -d '\r' <"$work/out")

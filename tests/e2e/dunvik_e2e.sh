@@ -67,10 +67,7 @@ start_game()
 finish_game()
 {
     xdotool key Escape
-    wait_for "${EXIT_TIMEOUT:-30}" game_exited || fail "the game did not end after Escape"
-    wait "$game_pid"
-    status=$?
-    game_pid=
+    reap "${EXIT_TIMEOUT:-30}" game_pid "the game did not end after Escape"
     [ "$status" -eq 0 ] || fail "exit status $status after Escape, expected 0"
 }
 
@@ -145,10 +142,7 @@ valgrind)
     xdotool key w
     wait_for 240 lines_at_least 2 || fail "a tap of W did not print two lines"
     xdotool key Escape
-    wait_for 240 game_exited || fail "the game did not end after Escape"
-    wait "$game_pid"
-    status=$?
-    game_pid=
+    reap 240 game_pid "the game did not end after Escape"
     [ "$status" -ne 99 ] || fail "valgrind reported errors"
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
     [ "$(output)" = "$(raycasting_lines 2)" ] || fail "expected two lines"
@@ -165,10 +159,7 @@ replay)
     head -n 1 "$work/run.rec" | grep -qx 'RYXQ7 input 1' || fail "the record has no version line"
     RYXQ7_REPLAY="$work/run.rec" "${runner[@]}" "$dunvik" map >"$work/out" 2>"$work/err" &
     game_pid=$!
-    wait_for "${EXIT_TIMEOUT:-60}" game_exited || fail "the replay did not end the game"
-    wait "$game_pid"
-    status=$?
-    game_pid=
+    reap "${EXIT_TIMEOUT:-60}" game_pid "the replay did not end the game"
     [ "$status" -eq 0 ] || fail "exit status $status after the replay, expected 0"
     [ "$(output)" = "$recorded_output" ] || fail "the replay printed other lines than the run"
     [ ! -s "$work/err" ] || fail "the replay wrote to stderr: $(head -c 300 "$work/err")"

@@ -22,3 +22,19 @@ wait_for()
         sleep 0.05
     done
 }
+
+# not_running PID: the process has ended (or was never ours to signal).
+not_running() { ! kill -0 "$1" 2>/dev/null; }
+
+# reap SECONDS PID_VARIABLE MESSAGE: waits up to SECONDS for the process whose pid the named
+# variable holds to end (failing with MESSAGE if it does not), sets $status to its exit status
+# and empties the variable, so that the cleanup trap never signals a pid the system has reused.
+reap()
+{
+    local pid_now=${!2}
+    wait_for "$1" not_running "$pid_now" || fail "$3"
+    wait "$pid_now"
+    # shellcheck disable=SC2034 # the caller's to read
+    status=$?
+    printf -v "$2" '%s' ''
+}
