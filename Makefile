@@ -153,6 +153,12 @@ soak-asan: lodepng-source
 bench-frames: bench
 	$(XVFB) python3 bench/bench_frames.py $(BENCH_BUILD)
 
+# Instructions per frame under callgrind, the same on a busy machine as on an idle one:
+# `WORKLOADS=W0,W4 make bench-instructions`.
+.PHONY: bench-instructions
+bench-instructions: bench
+	$(XVFB) python3 bench/bench_instructions.py $(BENCH_BUILD)
+
 # W1 plain, and capturing every frame to PNG files and to a GIF (RYXQ7_CAPTURE).
 .PHONY: bench-capture
 bench-capture: bench

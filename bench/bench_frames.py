@@ -4,7 +4,8 @@ programs (frames_raw, which does the library's work by hand, and frames_floor, w
 what the picture needs), interleaved, and prints the median frames per second of each with the
 ratios of the library to both.
 
-usage: bench_frames.py DIR [RUNS]    DIR holds the three executables; RUNS defaults to 3.
+usage: bench_frames.py DIR [RUNS]    DIR holds the three executables; RUNS defaults to 3 (6
+balances the orders fully, see main).
 FRAMES=N sets every workload's frame count; otherwise each gets a count that keeps a run to a
 few seconds on a software rasteriser. Needs a display (the Makefile provides Xvfb without one).
 WORKLOADS=W3,W5 runs only those workloads (W3 beside W5, say, in one interleaved run).
@@ -15,13 +16,14 @@ Beside the frame rates it reports the CPU time (all threads) each program spent 
 frames: on a machine shared with other work the frame rate follows the neighbours' load, while
 the CPU a program spends on the same frames barely moves.
 """
+import itertools
 import os
 import re
 import statistics
 import subprocess
 import sys
 
-WORKLOADS = {"W0": 1000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30, "W4": 300, "W5": 30, "W6": 60, "W1s": 300, "W7": 60, "W2L": 60}
+WORKLOADS = {"W0": 4000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30, "W4": 300, "W5": 30, "W6": 60, "W1s": 300, "W7": 60, "W2L": 60}
 PROGRAMS = (("ryxq7", "frames"), ("raw", "frames_raw"), ("floor", "frames_floor"))
 LINE = re.compile(r"^(\S+) (\S+) frames=(\d+) seconds=(\S+) fps=(\S+)$")
 CPU = re.compile(r"^\S+ \S+ cpu_seconds=(\S+)$", re.M)
@@ -57,12 +59,16 @@ def main():
             if name not in chosen.split(","):
                 del WORKLOADS[name]
     results = {(w, name): [] for w in WORKLOADS for name, _ in PROGRAMS}
-    # Interleaved, and each round starts with a different program: a machine whose load drifts
-    # during the run then tilts every column alike.
+    # Interleaved, and each round takes the next of the six orders of the three programs: a
+    # machine whose load drifts during the run then tilts every column alike, and over six
+    # rounds each program runs first, second and third equally often, and within a round right
+    # after each of the others equally often. Rotating one order would always run a program right
+    # after the same other one, and what a program leaves behind (memory for the kernel to
+    # reclaim, above all) would fall on one column.
+    orders = list(itertools.permutations(PROGRAMS))
     for r in range(runs):
         for workload, frames in WORKLOADS.items():
-            shift = r % len(PROGRAMS)
-            for name, program in PROGRAMS[shift:] + PROGRAMS[:shift]:
+            for name, program in orders[r % len(orders)]:
                 value, cpu = run(directory, program, workload, int(forced or frames))
                 results[(workload, name)].append((value, cpu))
                 print(f"  run {r + 1}: {workload} {name} fps={value:.2f} cpu={cpu:.2f}s",
@@ -71,16 +77,22 @@ def main():
     def median(workload, name, field):
         return statistics.median(v[field] for v in results[(workload, name)])
 
+    def paired(workload):
+        # ryxq7/floor within each round, then the median: the rounds' drift cancels out.
+        return statistics.median(a[0] / b[0] for a, b in
+                                 zip(results[(workload, "ryxq7")], results[(workload, "floor")]))
+
     print(f"{'workload':<9}{'frames':>7}{'ryxq7 fps':>11}{'raw fps':>9}{'floor fps':>11}"
           f"{'ryxq7/raw':>11}{'ryxq7/floor':>13}{'ryxq7 cpu':>11}{'raw cpu':>9}{'floor cpu':>11}"
-          f"{'floor/ryxq7 cpu':>17}")
+          f"{'floor/ryxq7 cpu':>17}{'paired':>9}")
     for workload, frames in WORKLOADS.items():
         fps = {name: median(workload, name, 0) for name, _ in PROGRAMS}
         cpu = {name: median(workload, name, 1) for name, _ in PROGRAMS}
         print(f"{workload:<9}{int(forced or frames):>7}{fps['ryxq7']:>11.2f}{fps['raw']:>9.2f}"
               f"{fps['floor']:>11.2f}{fps['ryxq7'] / fps['raw']:>10.2f}x"
               f"{fps['ryxq7'] / fps['floor']:>12.2f}x{cpu['ryxq7']:>10.2f}s{cpu['raw']:>8.2f}s"
-              f"{cpu['floor']:>10.2f}s{cpu['floor'] / cpu['ryxq7']:>16.2f}x")
+              f"{cpu['floor']:>10.2f}s{cpu['floor'] / cpu['ryxq7']:>16.2f}x"
+              f"{paired(workload):>8.2f}x")
     if "W1" in WORKLOADS and "W1s" in WORKLOADS:
         # W1s is W1 and one small sprite from a second image: it should cost W1's frame.
         print(f"W1s ryxq7 / W1 ryxq7: {median('W1s', 'ryxq7', 0) / median('W1', 'ryxq7', 0):.2f}x fps"
@@ -94,7 +106,7 @@ def main():
         print(f"W2L ryxq7 / W2 ryxq7: {median('W2L', 'ryxq7', 0) / median('W2', 'ryxq7', 0):.2f}x fps,"
               f" {median('W2', 'ryxq7', 1) / median('W2L', 'ryxq7', 1):.2f}x cpu (target 0.9x)")
     print(f"(medians of {runs} interleaved runs; cpu: CPU seconds of the timed frames, all threads;"
-          f" the targets are on ryxq7/floor)")
+          f" the targets are on ryxq7/floor; paired: the median of ryxq7/floor taken round by round)")
 
 
 if __name__ == "__main__":
