@@ -547,8 +547,8 @@ test('input: a faked gamepad reports every button and axis of the standard layou
 test('input: two files dropped on the canvas reach the hook as paths in the page\'s file system, and the PNG is shown', async (ctx) => {
   const { tab, log } = await open(ctx, 'input.html', '', keepDrawingBuffer);
   await framesShown(tab, 2);
-  // The example shows a dropped PNG with its top-left corner at (560, 100).
-  const probe = [568, 108];
+  // The example shows a dropped PNG with its top-left corner at (560, 130).
+  const probe = [568, 138];
   const colour = [0xFF, 0x80, 0x20];
   assert(JSON.stringify(await pixelAt(tab, ...probe)) !== JSON.stringify(colour), 'the colour is not there before');
   const png = solidPng(16, 16, 0xFF8020);
