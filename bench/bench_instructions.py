@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-PROGRAMS = (("ryxq7", "frames"), ("raw", "frames_raw"), ("floor", "frames_floor"))
+from bench_frames import PROGRAMS
 COLLECTED = re.compile(r"Collected : (\d+)")
 
 

@@ -43,7 +43,7 @@ manager=$!
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for 30 wm_running || fail "jwm did not start (is it installed?)"
 
-exited() { ! kill -0 "$pid" 2>/dev/null; }
+exited() { not_running "$pid"; }
 find_window()
 {
     window=$(xdotool search --onlyvisible --pid "$pid" --name '^input$' 2>/dev/null | head -n 1)

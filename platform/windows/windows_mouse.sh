@@ -20,7 +20,7 @@ trap cleanup EXIT
 
 # shellcheck source=../../tests/e2e/ryx_e2e.sh
 . "$(dirname "$0")/../../tests/e2e/ryx_e2e.sh"
-exited() { ! kill -0 "$pid" 2>/dev/null; }
+exited() { not_running "$pid"; }
 find_window()
 {
     window=$(xdotool search --onlyvisible --pid "$pid" --name '^input$' 2>/dev/null | head -n 1)

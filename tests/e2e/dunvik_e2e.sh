@@ -40,7 +40,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 lines_at_least() { [ "$(wc -l <"$work/out")" -ge "$1" ]; }
 output() { tr -d '\r' <"$work/out"; }
-game_exited() { ! kill -0 "$game_pid" 2>/dev/null; }
+game_exited() { not_running "$game_pid"; }
 recorded() { grep -qx "$1" "$work/keys"; }
 raycasting_lines() { printf 'raycasting...\n%.0s' $(seq "$1"); }
 
