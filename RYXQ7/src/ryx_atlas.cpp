@@ -28,9 +28,23 @@
 #pragma GCC diagnostic pop
 #endif
 
+// A page's size in texels.
+struct ryx_page_shape_t {
+    int32_t width;
+    int32_t height;
+};
+
+static bool operator==(ryx_page_shape_t a, ryx_page_shape_t b)
+{
+    return a.width == b.width && a.height == b.height;
+}
+
+constexpr ryx_page_shape_t ryx_first_page = {RYX_ATLAS_FIRST_PAGE, RYX_ATLAS_FIRST_PAGE};
+
 struct ryx_atlas_page {
     uint32_t texture;
-    int32_t size;  // texels a side
+    int32_t width; // texels
+    int32_t height;
     uint32_t live; // images placed on it
     uint64_t dead; // texels of the rectangles given back since it was last packed afresh
     // Points into nodes and into itself: the record is never copied, only replaced.
@@ -44,16 +58,17 @@ static uint64_t ryx_rect_texels(uint32_t width, uint32_t height)
     return uint64_t{width + 2} * (height + 2);
 }
 
-static ryx_atlas_page_t* ryx_page_new(int32_t size)
+static ryx_atlas_page_t* ryx_page_new(ryx_page_shape_t shape)
 {
     ryx_owned_t<ryx_atlas_page_t> page(ryx_calloc<ryx_atlas_page_t>(1));
     // One node per column: the packer then never runs short of them.
-    ryx_owned_t<stbrp_node> nodes(ryx_calloc<stbrp_node>(static_cast<size_t>(size)));
+    ryx_owned_t<stbrp_node> nodes(ryx_calloc<stbrp_node>(static_cast<size_t>(shape.width)));
     if (!page || !nodes)
         return nullptr;
-    page->size = size;
+    page->width = shape.width;
+    page->height = shape.height;
     page->nodes = nodes.release();
-    stbrp_init_target(&page->packer, size, size, page->nodes, size);
+    stbrp_init_target(&page->packer, shape.width, shape.height, page->nodes, shape.width);
     return page.release();
 }
 
@@ -67,7 +82,7 @@ static void ryx_page_free(ryx_atlas_page_t* page)
 static void ryx_page_storage(const ryx_atlas_page_t* page)
 {
     glBindTexture(GL_TEXTURE_2D, page->texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, page->size, page->size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, page->width, page->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
 }
 
@@ -78,7 +93,8 @@ static void ryx_assign(ryx_image_context_t* image_ctx, const ryx_atlas_page_t* p
     image_ctx->texture = page->texture;
     image_ctx->atlas_x = rect.x + 1;
     image_ctx->atlas_y = rect.y + 1;
-    image_ctx->atlas_size = page->size;
+    image_ctx->atlas_width = page->width;
+    image_ctx->atlas_height = page->height;
 }
 
 static bool ryx_page_take(ryx_atlas_page_t* page, uint32_t index, ryx_image_context_t* image_ctx,
@@ -94,9 +110,9 @@ static bool ryx_page_take(ryx_atlas_page_t* page, uint32_t index, ryx_image_cont
 }
 
 // Packs page `index`'s live images, and the newcomer if there is one, afresh into a page of
-// `size` texels a side. All or nothing: a skyline packer given the same rectangles in another
+// `shape`. All or nothing: a skyline packer given the same rectangles in another
 // order may not fit them all, and then the page stays exactly as it was.
-static bool ryx_page_repack(ryx_context_t* ctx, uint32_t index, int32_t size,
+static bool ryx_page_repack(ryx_context_t* ctx, uint32_t index, ryx_page_shape_t shape,
                             ryx_image_context_t* newcomer, uint32_t width, uint32_t height)
 {
     ryx_atlas_page_t* old = ctx->pages[index];
@@ -104,7 +120,7 @@ static bool ryx_page_repack(ryx_context_t* ctx, uint32_t index, int32_t size,
     ryx_owned_t<stbrp_rect> rects(ryx_calloc<stbrp_rect>(std::max<size_t>(count, 1)));
     ryx_owned_t<ryx_image_context_t*> owners(
         ryx_calloc<ryx_image_context_t*>(std::max<size_t>(count, 1)));
-    ryx_atlas_page_t* page = rects && owners ? ryx_page_new(size) : nullptr;
+    ryx_atlas_page_t* page = rects && owners ? ryx_page_new(shape) : nullptr;
     if (!page)
         return false;
     size_t n = 0;
@@ -136,7 +152,7 @@ static bool ryx_page_repack(ryx_context_t* ctx, uint32_t index, int32_t size,
     }
     page->texture = old->texture;
     page->live = static_cast<uint32_t>(n);
-    if (size != old->size)
+    if (!(shape == ryx_page_shape_t{old->width, old->height}))
         ryx_page_storage(page);
     for (size_t i = 0; i < n; i++)
         ryx_assign(owners.get()[i], page, index, rects.get()[i]);
@@ -145,12 +161,26 @@ static bool ryx_page_repack(ryx_context_t* ctx, uint32_t index, int32_t size,
     return true;
 }
 
-// The side pages grow to: RYX_ATLAS_PAGE, or less where the driver's textures are smaller.
-static int32_t ryx_page_limit()
+// The size pages grow to: RYX_ATLAS_PAGE squared texels, as tall as RYX_ATLAS_TALL where the
+// driver allows and square at worst. A narrow page keeps an image's rows close together, which
+// llvmpipe's samplers read faster. Sides stay powers of two, so texture coordinates are exact.
+static ryx_page_shape_t ryx_page_limit()
 {
     GLint most = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
-    return std::max(RYX_ATLAS_FIRST_PAGE, std::min<int32_t>(RYX_ATLAS_PAGE, most));
+    int32_t side = RYX_ATLAS_FIRST_PAGE;
+    while (side < RYX_ATLAS_TALL && side * 2 <= most)
+        side *= 2;
+    const int32_t width = std::max(RYX_ATLAS_FIRST_PAGE, RYX_ATLAS_PAGE * RYX_ATLAS_PAGE / side);
+    return {std::min(width, side), side};
+}
+
+// The next size up: taller first, then wider.
+static ryx_page_shape_t ryx_page_grown(const ryx_atlas_page_t* page, ryx_page_shape_t limit)
+{
+    if (page->height < limit.height)
+        return {page->width, std::min(limit.height, page->height * 2)};
+    return {std::min(limit.width, page->width * 2), page->height};
 }
 
 // A new page in the first free slot, with the image on it.
@@ -176,7 +206,7 @@ static bool ryx_page_add(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uin
         ctx->pages = grown;
         ctx->page_count = count;
     }
-    ryx_atlas_page_t* page = ryx_page_new(RYX_ATLAS_FIRST_PAGE);
+    ryx_atlas_page_t* page = ryx_page_new(ryx_first_page);
     if (!page)
         return false;
     // Nearest and clamped, as an image's own texture is; the border keeps neighbours apart.
@@ -205,17 +235,17 @@ bool ryx_atlas_place(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_
     const uint64_t need = ryx_rect_texels(width, height);
     for (uint32_t i = 0; i < ctx->page_count; i++) {
         const ryx_atlas_page_t* page = ctx->pages[i];
-        const uint64_t eighth = uint64_t(page ? page->size : 0) * (page ? page->size : 0) / 8;
+        const uint64_t eighth = page ? uint64_t(page->width) * uint64_t(page->height) / 8 : 0;
         if (page && page->dead >= need && page->dead >= eighth &&
-            ryx_page_repack(ctx, i, page->size, image_ctx, width, height))
+            ryx_page_repack(ctx, i, {page->width, page->height}, image_ctx, width, height))
             return true;
     }
     // A larger page before another one: fewer pages, fewer textures per batch.
-    const int32_t limit = ryx_page_limit();
+    const ryx_page_shape_t limit = ryx_page_limit();
     for (uint32_t i = 0; i < ctx->page_count; i++) {
         const ryx_atlas_page_t* page = ctx->pages[i];
-        if (page && page->size < limit &&
-            ryx_page_repack(ctx, i, std::min(limit, page->size * 2), image_ctx, width, height))
+        if (page && (page->height < limit.height || page->width < limit.width) &&
+            ryx_page_repack(ctx, i, ryx_page_grown(page, limit), image_ctx, width, height))
             return true;
     }
     return ryx_page_add(ctx, image_ctx, width, height);
@@ -241,9 +271,9 @@ void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint3
         glDeleteTextures(1, &page->texture);
         ryx_page_free(page);
         ctx->pages[index] = nullptr;
-    } else if (page->size == RYX_ATLAS_FIRST_PAGE ||
-               !ryx_page_repack(ctx, index, RYX_ATLAS_FIRST_PAGE, nullptr, 0, 0)) {
-        stbrp_init_target(&page->packer, page->size, page->size, page->nodes, page->size);
+    } else if (ryx_page_shape_t{page->width, page->height} == ryx_first_page ||
+               !ryx_page_repack(ctx, index, ryx_first_page, nullptr, 0, 0)) {
+        stbrp_init_target(&page->packer, page->width, page->height, page->nodes, page->width);
         page->dead = 0;
     }
 }
@@ -288,7 +318,7 @@ uint32_t ryx_atlas_pages(const ryx_context_t* ctx, uint64_t* texels)
     for (uint32_t i = 0; i < ctx->page_count; i++) {
         if (const ryx_atlas_page_t* page = ctx->pages[i]) {
             count++;
-            sum += uint64_t(page->size) * page->size;
+            sum += uint64_t(page->width) * uint64_t(page->height);
         }
     }
     if (texels)

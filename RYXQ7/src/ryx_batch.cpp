@@ -96,12 +96,12 @@ static void ryx_sprite_vertices(ryx_vertex_t* v, const ryx_image_t* img,
     // Computed from the image's size now, not when the rectangle was set: it may have been
     // resized since. Edges at whole pixels, so nearest sampling of a quad at a whole scale lands
     // on texel centres.
-    // On a page the rectangle is moved to where the image lies and divided by the page's side, a
-    // power of two: every edge is then exact too.
+    // On a page the rectangle is moved to where the image lies and divided by the page's sides,
+    // powers of two: every edge is then exact too.
     const uint32_t ox = image_ctx->page ? static_cast<uint32_t>(image_ctx->atlas_x) : 0;
     const uint32_t oy = image_ctx->page ? static_cast<uint32_t>(image_ctx->atlas_y) : 0;
-    const auto width = static_cast<float>(image_ctx->page ? image_ctx->atlas_size : img->width);
-    const auto height = static_cast<float>(image_ctx->page ? image_ctx->atlas_size : img->height);
+    const auto width = static_cast<float>(image_ctx->page ? image_ctx->atlas_width : img->width);
+    const auto height = static_cast<float>(image_ctx->page ? image_ctx->atlas_height : img->height);
     float u0 = static_cast<float>(ox + sx) / width;
     float u1 = static_cast<float>(ox + sx + sw) / width;
     float v0 = static_cast<float>(oy + sy) / height;
@@ -165,11 +165,12 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
         const auto depth = static_cast<float>(instance->z);
         float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
         if (image_ctx->page) {
-            const auto side = static_cast<float>(image_ctx->atlas_size);
-            u0 = static_cast<float>(image_ctx->atlas_x) / side;
-            v0 = static_cast<float>(image_ctx->atlas_y) / side;
-            u1 = static_cast<float>(image_ctx->atlas_x + static_cast<int32_t>(img->width)) / side;
-            v1 = static_cast<float>(image_ctx->atlas_y + static_cast<int32_t>(img->height)) / side;
+            const auto across = static_cast<float>(image_ctx->atlas_width);
+            const auto down = static_cast<float>(image_ctx->atlas_height);
+            u0 = static_cast<float>(image_ctx->atlas_x) / across;
+            v0 = static_cast<float>(image_ctx->atlas_y) / down;
+            u1 = static_cast<float>(image_ctx->atlas_x + static_cast<int32_t>(img->width)) / across;
+            v1 = static_cast<float>(image_ctx->atlas_y + static_cast<int32_t>(img->height)) / down;
         }
         v[0] = ryx_vertex_t{left, top, depth, u0, v0, tex};
         v[1] = ryx_vertex_t{right, bottom, depth, u1, v1, tex};

@@ -102,14 +102,15 @@ typedef struct ryx_image_context {
     size_t sprite_count;
     // Where the pixels go on the GPU. A small image sits in a shared atlas page: `texture` is then
     // the page's (not the image's to delete), `page` is 1 + the page's index in the context's
-    // list, and atlas_x, atlas_y is where the image's first pixel lies in a page of atlas_size
-    // texels a side, inside a border one texel wide that repeats each edge. `page` 0: the image
-    // has a texture of its own. `owner` is the context whose pages these are: resizing an image
-    // reaches them through it, since ryx_resize_image is given no handle.
+    // list, and atlas_x, atlas_y is where the image's first pixel lies in a page of atlas_width x
+    // atlas_height texels, inside a border one texel wide that repeats each edge. `page` 0: the
+    // image has a texture of its own. `owner` is the context whose pages these are: resizing an
+    // image reaches them through it, since ryx_resize_image is given no handle.
     uint32_t page;
     int32_t atlas_x;
     int32_t atlas_y;
-    int32_t atlas_size;
+    int32_t atlas_width;
+    int32_t atlas_height;
     struct ryx_context* owner;
 } ryx_image_context_t;
 
@@ -117,11 +118,14 @@ typedef struct ryx_image_context {
 typedef struct ryx_atlas_page ryx_atlas_page_t;
 
 // Images with both sides at most this many pixels share atlas pages; larger ones keep a texture
-// of their own. Pages start at RYX_ATLAS_FIRST_PAGE texels a side and grow, by doubling, to
-// RYX_ATLAS_PAGE (which WebGL 2 and every GL 3.3 driver of ours support) before another starts.
+// of their own. Pages start at RYX_ATLAS_FIRST_PAGE texels a side and grow, by doubling, taller
+// first, to the area of a RYX_ATLAS_PAGE square (which WebGL 2 and every GL 3.3 driver of ours
+// support) before another starts: 512 x 8192 where the driver's textures reach RYX_ATLAS_TALL,
+// 1024 x 4096 where they reach 4096, 2048 x 2048 where they stop there.
 constexpr int32_t RYX_ATLAS_LIMIT = 256;
 constexpr int32_t RYX_ATLAS_FIRST_PAGE = 512;
 constexpr int32_t RYX_ATLAS_PAGE = 2048;
+constexpr int32_t RYX_ATLAS_TALL = 8192;
 
 // Hook slots: the caller's param, then its function (null while no hook is set).
 typedef struct ryx_scroll_slot {

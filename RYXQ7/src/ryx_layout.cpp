@@ -107,8 +107,9 @@ RYX_NEXT_FIELD(ryx_image_context_t, sprites, sprite_count, size_t);
 RYX_NEXT_FIELD(ryx_image_context_t, sprite_count, page, uint32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, page, atlas_x, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_x, atlas_y, int32_t);
-RYX_NEXT_FIELD(ryx_image_context_t, atlas_y, atlas_size, int32_t);
-RYX_NEXT_FIELD(ryx_image_context_t, atlas_size, owner, ryx_context*);
+RYX_NEXT_FIELD(ryx_image_context_t, atlas_y, atlas_width, int32_t);
+RYX_NEXT_FIELD(ryx_image_context_t, atlas_width, atlas_height, int32_t);
+RYX_NEXT_FIELD(ryx_image_context_t, atlas_height, owner, ryx_context*);
 
 RYX_FIRST_FIELD(ryx_sprite_t, source_x, uint32_t);
 RYX_NEXT_FIELD(ryx_sprite_t, source_x, source_y, uint32_t);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -67,7 +68,9 @@ struct picture_run {
     uint32_t single_program = 0;
 };
 
-picture_run run_scene(step_fn step, int frames, bool atlas, bool depth_always)
+// shapes, if given, receives the size of every page an image of the scene lies on at the end.
+picture_run run_scene(step_fn step, int frames, bool atlas, bool depth_always,
+                      std::set<std::pair<int32_t, int32_t>>* shapes = nullptr)
 {
     picture_run out;
     ryx_set_setting(RYX_HEADLESS, 1);
@@ -89,6 +92,9 @@ picture_run run_scene(step_fn step, int frames, bool atlas, bool depth_always)
             out.programs.push_back(frame.programs());
         }
     }
+    for (const ryx_image_t* img : s.images)
+        if (shapes && img && ryx_img_ctx(img)->page)
+            shapes->emplace(ryx_img_ctx(img)->atlas_width, ryx_img_ctx(img)->atlas_height);
     ryx_terminate(ryx);
     return out;
 }
@@ -211,7 +217,7 @@ void churn(stage& s, int frame)
     s.place(made, 200 - frame * 9, 30 + frame * 11);
 }
 
-// More rectangles than one page of 2048 x 2048 holds: 70 images of 256 x 256.
+// More rectangles than one full page holds: 70 images of 256 x 256.
 void pages(stage& s, int frame)
 {
     if (frame > 0)
@@ -279,6 +285,46 @@ TEST(Atlas, PagesDrawTheSamePixelsAsOwnTextures)
                 EXPECT_EQ(differ, 0u);
             }
         }
+    }
+}
+
+// Pages grow narrow and tall where the driver's textures allow, square where they stop at 2048,
+// and draw the same pixels at every shape: each driver's limit is played by answering the
+// library's question for it.
+TEST(Atlas, PagesTakeTheShapeTheDriverAllows)
+{
+    static GLint reported = 0;
+    static PFNGLGETINTEGERVPROC real = nullptr;
+    // The window's start loads the GL pointers afresh, so the answer goes in once it is open.
+    const step_fn limited_pages = [](stage& s, int frame) {
+        ryx_test_swap<PFNGLGETINTEGERVPROC> limit(glad_glGetIntegerv, [](GLenum name, GLint* data) {
+            real(name, data);
+            if (name == GL_MAX_TEXTURE_SIZE)
+                *data = std::min(*data, reported);
+        });
+        real = limit.original();
+        pages(s, frame);
+    };
+    const struct {
+        GLint most;
+        int32_t width, height;
+    } cases[] = {{16384, 512, 8192}, {8192, 512, 8192},  {6000, 1024, 4096},
+                 {4096, 1024, 4096}, {2048, 2048, 2048}, {1024, 1024, 1024}};
+    const picture_run own = run_scene(pages, 1, false, false);
+    ASSERT_EQ(own.frames.size(), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "GL_MAX_TEXTURE_SIZE " << c.most);
+        reported = c.most;
+        std::set<std::pair<int32_t, int32_t>> shapes;
+        const picture_run paged = run_scene(limited_pages, 1, true, false, &shapes);
+        ASSERT_EQ(paged.frames.size(), 1u);
+        EXPECT_TRUE(own.frames[0] == paged.frames[0]);
+        // The first pages are full; the last may still be growing, taller first.
+        ASSERT_FALSE(shapes.empty());
+        EXPECT_EQ(*shapes.rbegin(), std::make_pair(c.width, c.height));
+        for (const auto& shape : shapes)
+            EXPECT_TRUE(shape.first <= c.width && shape.second <= c.height &&
+                        (shape.first == 512 || shape.second == c.height));
     }
 }
 
