@@ -45,11 +45,13 @@ if [ -p /dev/stdout ] || [ -p /dev/stderr ]; then
     pid=$!
     # A signal (CTest's timeout) reaches this script, not Wine: pass it on.
     trap 'kill "$pid" 2>/dev/null' TERM INT
-    wait "$pid"
-    status=$?
+    # A program that fails must still show what it printed: under set -e a bare wait would end
+    # the script there, and the files with it.
+    status=0
+    wait "$pid" || status=$?
     if kill -0 "$pid" 2>/dev/null; then
-        wait "$pid"
-        status=$?
+        status=0
+        wait "$pid" || status=$?
     fi
     cat "$out"
     cat "$err" >&2
