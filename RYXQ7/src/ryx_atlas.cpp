@@ -39,12 +39,16 @@ static bool operator==(ryx_page_shape_t a, ryx_page_shape_t b)
     return a.width == b.width && a.height == b.height;
 }
 
+static bool operator!=(ryx_page_shape_t a, ryx_page_shape_t b)
+{
+    return !(a == b);
+}
+
 constexpr ryx_page_shape_t ryx_first_page = {RYX_ATLAS_FIRST_PAGE, RYX_ATLAS_FIRST_PAGE};
 
 struct ryx_atlas_page {
     uint32_t texture;
-    int32_t width; // texels
-    int32_t height;
+    ryx_page_shape_t shape;
     uint32_t live; // images placed on it
     uint64_t dead; // texels of the rectangles given back since it was last packed afresh
     // Points into nodes and into itself: the record is never copied, only replaced.
@@ -58,6 +62,11 @@ static uint64_t ryx_rect_texels(uint32_t width, uint32_t height)
     return uint64_t{width + 2} * (height + 2);
 }
 
+static uint64_t ryx_page_texels(const ryx_atlas_page_t* page)
+{
+    return uint64_t(page->shape.width) * uint64_t(page->shape.height);
+}
+
 static ryx_atlas_page_t* ryx_page_new(ryx_page_shape_t shape)
 {
     ryx_owned_t<ryx_atlas_page_t> page(ryx_calloc<ryx_atlas_page_t>(1));
@@ -65,8 +74,7 @@ static ryx_atlas_page_t* ryx_page_new(ryx_page_shape_t shape)
     ryx_owned_t<stbrp_node> nodes(ryx_calloc<stbrp_node>(static_cast<size_t>(shape.width)));
     if (!page || !nodes)
         return nullptr;
-    page->width = shape.width;
-    page->height = shape.height;
+    page->shape = shape;
     page->nodes = nodes.release();
     stbrp_init_target(&page->packer, shape.width, shape.height, page->nodes, shape.width);
     return page.release();
@@ -82,8 +90,8 @@ static void ryx_page_free(ryx_atlas_page_t* page)
 static void ryx_page_storage(const ryx_atlas_page_t* page)
 {
     glBindTexture(GL_TEXTURE_2D, page->texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, page->width, page->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, page->shape.width, page->shape.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
 }
 
 static void ryx_assign(ryx_image_context_t* image_ctx, const ryx_atlas_page_t* page, uint32_t index,
@@ -93,8 +101,8 @@ static void ryx_assign(ryx_image_context_t* image_ctx, const ryx_atlas_page_t* p
     image_ctx->texture = page->texture;
     image_ctx->atlas_x = rect.x + 1;
     image_ctx->atlas_y = rect.y + 1;
-    image_ctx->atlas_width = page->width;
-    image_ctx->atlas_height = page->height;
+    image_ctx->atlas_width = page->shape.width;
+    image_ctx->atlas_height = page->shape.height;
 }
 
 static bool ryx_page_take(ryx_atlas_page_t* page, uint32_t index, ryx_image_context_t* image_ctx,
@@ -152,7 +160,7 @@ static bool ryx_page_repack(ryx_context_t* ctx, uint32_t index, ryx_page_shape_t
     }
     page->texture = old->texture;
     page->live = static_cast<uint32_t>(n);
-    if (!(shape == ryx_page_shape_t{old->width, old->height}))
+    if (shape != old->shape)
         ryx_page_storage(page);
     for (size_t i = 0; i < n; i++)
         ryx_assign(owners.get()[i], page, index, rects.get()[i]);
@@ -178,9 +186,10 @@ static ryx_page_shape_t ryx_page_limit()
 // The next size up: taller first, then wider.
 static ryx_page_shape_t ryx_page_grown(const ryx_atlas_page_t* page, ryx_page_shape_t limit)
 {
-    if (page->height < limit.height)
-        return {page->width, std::min(limit.height, page->height * 2)};
-    return {std::min(limit.width, page->width * 2), page->height};
+    const ryx_page_shape_t now = page->shape;
+    if (now.height < limit.height)
+        return {now.width, std::min(limit.height, now.height * 2)};
+    return {std::min(limit.width, now.width * 2), now.height};
 }
 
 // A new page in the first free slot, with the image on it.
@@ -235,16 +244,16 @@ bool ryx_atlas_place(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_
     const uint64_t need = ryx_rect_texels(width, height);
     for (uint32_t i = 0; i < ctx->page_count; i++) {
         const ryx_atlas_page_t* page = ctx->pages[i];
-        const uint64_t eighth = page ? uint64_t(page->width) * uint64_t(page->height) / 8 : 0;
+        const uint64_t eighth = page ? ryx_page_texels(page) / 8 : 0;
         if (page && page->dead >= need && page->dead >= eighth &&
-            ryx_page_repack(ctx, i, {page->width, page->height}, image_ctx, width, height))
+            ryx_page_repack(ctx, i, page->shape, image_ctx, width, height))
             return true;
     }
     // A larger page before another one: fewer pages, fewer textures per batch.
     const ryx_page_shape_t limit = ryx_page_limit();
     for (uint32_t i = 0; i < ctx->page_count; i++) {
         const ryx_atlas_page_t* page = ctx->pages[i];
-        if (page && (page->height < limit.height || page->width < limit.width) &&
+        if (page && page->shape != limit &&
             ryx_page_repack(ctx, i, ryx_page_grown(page, limit), image_ctx, width, height))
             return true;
     }
@@ -271,9 +280,10 @@ void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint3
         glDeleteTextures(1, &page->texture);
         ryx_page_free(page);
         ctx->pages[index] = nullptr;
-    } else if (ryx_page_shape_t{page->width, page->height} == ryx_first_page ||
+    } else if (page->shape == ryx_first_page ||
                !ryx_page_repack(ctx, index, ryx_first_page, nullptr, 0, 0)) {
-        stbrp_init_target(&page->packer, page->width, page->height, page->nodes, page->width);
+        stbrp_init_target(&page->packer, page->shape.width, page->shape.height, page->nodes,
+                          page->shape.width);
         page->dead = 0;
     }
 }
@@ -318,7 +328,7 @@ uint32_t ryx_atlas_pages(const ryx_context_t* ctx, uint64_t* texels)
     for (uint32_t i = 0; i < ctx->page_count; i++) {
         if (const ryx_atlas_page_t* page = ctx->pages[i]) {
             count++;
-            sum += uint64_t(page->width) * uint64_t(page->height);
+            sum += ryx_page_texels(page);
         }
     }
     if (texels)
