@@ -108,7 +108,7 @@ bench:
 # new inputs go to fuzz/corpus-work (not committed), crash inputs to fuzz/<target>/regressions,
 # which `make test` replays from then on: commit them with the fix.
 FUZZ_TIME ?= 300
-FUZZ_TARGETS := xpmq7 png record
+FUZZ_TARGETS := xpmq7 png record wav ogg
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-fno-omit-frame-pointer -g
 
@@ -201,7 +201,8 @@ $(WEB_NODE)/node_modules/.installed: platform/web/tests/package.json platform/we
 # The pages in headless Chromium, beside the desktop build of the same scene under Xvfb.
 test-web: web $(WEB_NODE)/node_modules/.installed
 	$(WEB_ENV) python3 tools/check_symbols.py emnm $(WEB_BUILD)/lib/libryxq7.a \
-		tests/data/public_symbols.txt RYXQ7/include/RYXQ7/RYXQ7.h RYXQ7/include/RYXQ7/RYXQ7_Input.h
+		tests/data/public_symbols.txt RYXQ7/include/RYXQ7/RYXQ7.h RYXQ7/include/RYXQ7/RYXQ7_Input.h \
+		RYXQ7/include/RYXQ7/RYXQ7_Sound.h
 	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target web_scene
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules $(XVFB) \

@@ -16,7 +16,8 @@ set -euo pipefail
 group_build=(
     g++ make cmake pkg-config               # toolchain
     libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies
-    libstb-dev                              # stb_rect_pack.h, the atlas pages' packer
+    libstb-dev                              # stb_rect_pack.h, the atlas pages' packer; stb_vorbis.h
+    libopenal-dev                           # OpenAL Soft: the sound device
     libgif-dev                              # giflib: captured runs as animated GIFs
     xvfb xauth xdotool                      # `make run` without a display: a virtual X server
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
@@ -34,6 +35,7 @@ group_test=(
     valgrind                                # the memcheck runs of the demo and an example
     clang-format                            # make format-check
     git                                     # format-check lists the tracked sources
+    vorbis-tools                            # oggenc: tools/make_sounds.py's Ogg files
 )
 group_bench=(libbenchmark-dev python3)
 group_fuzz=(clang libclang-rt-dev)

@@ -293,6 +293,8 @@ typedef struct ryx_context {
     // Where a scene that needs the depth test is drawn when its target is the window, which has
     // no depth buffer (ryx_scene.cpp says why). Made at the first such scene.
     ryx_framebuffer_t depth_fb;
+    // The mixer of sound/, made by the first sound call or capture (NULL until then).
+    struct ryx_mixer* mixer;
 } ryx_context_t;
 
 // --- Process globals ---

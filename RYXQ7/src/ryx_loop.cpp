@@ -1,6 +1,7 @@
 // ryx_loop.cpp - the frame loop, its clock and the loop hooks.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
+#include "sound/ryx_sound.h"
 
 #include <glad/glad.h>
 #define GLFW_INCLUDE_NONE
@@ -45,6 +46,8 @@ void ryx_loop(ryx_t* ryx)
         ryx_draw_scene(ctx);
         if (logical)
             ryx_logical_present(ryx);
+        // The frame's sound, after every call of its hooks and before its capture.
+        ryx_sound_frame(ryx);
         if (ctx->run && ctx->run->capture)
             ryx_capture_frame(ryx);
 

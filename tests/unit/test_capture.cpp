@@ -252,8 +252,9 @@ TEST_F(Capture, FramesOfMoreThan256ColoursAreQuantized)
 TEST_F(Capture, PatternSavesEveryNthFrameFromFirstForCount)
 {
     ASSERT_TRUE(run((dir / "%%shot-%04d.png").string(), 12, 2, 3, 3));
-    EXPECT_EQ(files(),
-              (std::vector<std::string>{"%shot-0002.png", "%shot-0005.png", "%shot-0008.png"}));
+    // The mix of frames 2 to 8 beside them (tests/unit/test_sound.cpp checks its samples).
+    EXPECT_EQ(files(), (std::vector<std::string>{"%shot-.wav", "%shot-0002.png", "%shot-0005.png",
+                                                 "%shot-0008.png"}));
     EXPECT_EQ(loop_errno, RYX_OK);
 }
 
