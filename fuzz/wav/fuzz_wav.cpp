@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-// Plays the sound through a mixer of its own, a block at each end of it: the resampling and
+// Plays the sound through a mixer of its own, a block from each end of it: the resampling and
 // the loop rules must stay inside the samples whatever the rate and length.
 static void ryx_fuzz_play(const ryx_sound_t* sound)
 {
@@ -23,7 +23,8 @@ static void ryx_fuzz_play(const ryx_sound_t* sound)
     voice.loop = true;
     int16_t out[2 * 256];
     ryx_mix(&mixer, out, 256);
-    voice.position = (uint64_t{sound->frames} << 32) - voice.step;
+    // The last position inside the sound (a step may be longer than the whole sound).
+    voice.position = (uint64_t{sound->frames} << 32) - 1;
     ryx_mix(&mixer, out, 256);
     ryx_fuzz_touch(reinterpret_cast<const uint8_t*>(out), sizeof(out));
 }

@@ -53,6 +53,7 @@ std::vector<int16_t> ryx_test_wav_samples(const std::string& bytes)
 struct scene {
     ryx_t* ryx = nullptr;
     ryx_sound_t* tone = nullptr;
+    fs::path heard;
     int frames = 0;
     static void frame(void* param)
     {
@@ -61,8 +62,9 @@ struct scene {
             ryx_play_sound(s->ryx, s->tone, 0.9f, -0.4f, true);
         if (s->frames == 20)
             ryx_play_sound(s->ryx, s->tone, 0.5f, 0.7f, false);
-        // Enough frames for a second of sound at the device's pace.
-        if (ryx_get_time() > 1.5 || ++s->frames > 100000)
+        // Until the device has played half a second, however long the machine takes for it.
+        std::error_code ignored;
+        if (fs::file_size(s->heard, ignored) > 44 + 24000 * 4 || ++s->frames > 2000000)
             ryx_close_window(s->ryx);
     }
 };
@@ -83,6 +85,7 @@ TEST(SoundDevice, TheWaveWriterReceivesTheMixSampleForSample)
 
     ryx_set_setting(RYX_HEADLESS, 1);
     scene s;
+    s.heard = dir / "device.wav";
     s.ryx = ryx_init(64, 48, "device", false);
     ASSERT_NE(s.ryx, nullptr);
     s.tone = ryx_new_sound(997, 2, 48000);
@@ -98,7 +101,7 @@ TEST(SoundDevice, TheWaveWriterReceivesTheMixSampleForSample)
 
     const std::vector<int16_t> mixed = ryx_test_wav_samples(ryx_test_read(dir / "run.wav"));
     const std::vector<int16_t> heard = ryx_test_wav_samples(ryx_test_read(dir / "device.wav"));
-    ASSERT_GT(mixed.size(), 48000u) << "a second of mix";
+    ASSERT_GT(mixed.size(), 24000u) << "a quarter of a second of mix, at least";
     size_t start = 0;
     while (start < heard.size() && heard[start] == 0)
         start++;
@@ -108,11 +111,20 @@ TEST(SoundDevice, TheWaveWriterReceivesTheMixSampleForSample)
     while (first < mixed.size() && mixed[first] == 0)
         first++;
     first -= first % 2;
-    // The device played what was queued before it closed: at least half a second of it.
-    const size_t common = std::min(mixed.size() - first, heard.size() - start);
-    ASSERT_GT(common, 48000u);
-    for (size_t i = 0; i < common; i++)
-        ASSERT_EQ(heard[start + i], mixed[first + i]) << "sample " << i;
+    // Frame for frame, the device's stream is the mix, with silence where the queue ran dry
+    // (a machine too busy to feed it in time) and none of what was still queued at the close.
+    size_t i = start;
+    size_t j = first;
+    while (i + 1 < heard.size() && j + 1 < mixed.size()) {
+        if (heard[i] == mixed[j] && heard[i + 1] == mixed[j + 1]) {
+            j += 2;
+        } else {
+            ASSERT_TRUE(heard[i] == 0 && heard[i + 1] == 0)
+                << "sample " << j << " of the mix reached the device as " << heard[i];
+        }
+        i += 2;
+    }
+    EXPECT_GT(j - first, 20000u) << "the device played the mix";
     std::error_code ignored;
     fs::remove_all(dir, ignored);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -15,9 +16,80 @@ namespace
 // from a common encoder needs less than a quarter of it.
 constexpr size_t ryx_vorbis_arena = size_t{1} << 20;
 
+// The comment header's lengths, checked before the decoder reads them: stb_vorbis allocates
+// each comment by the length its header states and writes that many bytes, whatever the packet
+// holds, so a stated length past the packet's end would write past its allocation (the ogg
+// fuzz target's finding). The pages are read in file order, segment after segment, as the
+// decoder reads them; the second packet is the comment header. At most this many bytes of it
+// are examined: a longer one (pictures in its comments) is refused.
+constexpr size_t ryx_comment_most = size_t{1} << 24;
+
+bool ryx_comments_fit(FILE* file)
+{
+    std::vector<unsigned char> packet;
+    int packets_ended = 0;
+    while (packets_ended < 2) {
+        unsigned char head[27];
+        unsigned char lacing[255];
+        if (std::fread(head, 1, 27, file) != 27 || std::memcmp(head, "OggS", 4) != 0)
+            return false;
+        const size_t segments = head[26];
+        if (std::fread(lacing, 1, segments, file) != segments)
+            return false;
+        for (size_t i = 0; i < segments && packets_ended < 2; i++) {
+            const size_t bytes = lacing[i];
+            if (packets_ended == 1) {
+                if (packet.size() + bytes > ryx_comment_most)
+                    return false;
+                const size_t at = packet.size();
+                packet.resize(at + bytes);
+                if (std::fread(packet.data() + at, 1, bytes, file) != bytes)
+                    return false;
+            } else if (std::fseek(file, static_cast<long>(bytes), SEEK_CUR) != 0) {
+                return false;
+            }
+            if (bytes < 255)
+                packets_ended++;
+        }
+        // The rest of a page whose segments were not all needed is never read.
+    }
+    // 3, "vorbis", the vendor's length and text, the count, each comment's length and text.
+    size_t at = 7;
+    const auto length = [&packet, &at](uint64_t* value) {
+        if (packet.size() - at < 4)
+            return false;
+        *value = uint64_t{packet[at]} | uint64_t{packet[at + 1]} << 8 |
+                 uint64_t{packet[at + 2]} << 16 | uint64_t{packet[at + 3]} << 24;
+        at += 4;
+        return true;
+    };
+    uint64_t vendor = 0;
+    uint64_t count = 0;
+    if (packet.size() < 7 || packet[0] != 3 || !length(&vendor) || vendor > packet.size() - at)
+        return false;
+    at += vendor;
+    if (!length(&count) || count > (packet.size() - at) / 4)
+        return false;
+    for (uint64_t i = 0; i < count; i++) {
+        uint64_t bytes = 0;
+        if (!length(&bytes) || bytes > packet.size() - at)
+            return false;
+        at += bytes;
+    }
+    return true;
+}
+
 // Opens a decoder on file (left open at the end) with an arena of its own in *arena.
 ryx_vorbis_t* ryx_decoder_open(FILE* file, bool close_file, void** arena)
 {
+    const long start = std::ftell(file);
+    const bool fit = ryx_comments_fit(file);
+    if (!fit || std::fseek(file, start, SEEK_SET) != 0) {
+        if (close_file)
+            std::fclose(file);
+        ryx_error(RYX_EBADSOUND);
+        return nullptr;
+    }
     *arena = std::malloc(ryx_vorbis_arena);
     if (!*arena) {
         if (close_file)

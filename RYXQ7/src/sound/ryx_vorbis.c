@@ -41,8 +41,12 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wtype-limits"
 #endif
+/* RYX_STB_VORBIS: <stb_vorbis.h> (Debian's package) or <stb_vorbis.c> (its source package). */
+#ifndef RYX_STB_VORBIS
+#define RYX_STB_VORBIS <stb_vorbis.h>
+#endif
 #define extern static
-#include <stb_vorbis.h>
+#include RYX_STB_VORBIS
 #undef extern
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
