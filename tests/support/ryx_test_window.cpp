@@ -8,5 +8,5 @@ void ryx_test_own_textures(ryx_t* ryx);
 
 void ryx_test_own_textures(ryx_t* ryx)
 {
-    ryx_ctx(ryx)->atlas_off = true;
+    ryx_ctx(ryx)->test.atlas_off = true;
 }

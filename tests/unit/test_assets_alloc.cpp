@@ -252,7 +252,7 @@ TEST(AllocationFailure, TextureCopiesLeaveNoImageBehind)
     ryx_texture_t texture = {2, 2, 4, pixels};
     uint32_t xy[2] = {1, 1};
     uint32_t wh[2] = {1, 1};
-    const auto images = [&] { return ryx_lstsize(ryx_ctx(ryx)->image_list); };
+    const auto images = [&] { return ryx_lstsize(ryx_ctx(ryx)->scene.image_list); };
     const auto check = [&](long n, bool failed, ryx_image_t* image) {
         SCOPED_TRACE(n);
         if (!failed) {

@@ -84,7 +84,7 @@ std::vector<frame_result> run_scene(step_fn step, int frames, bool depth_always)
     EXPECT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
     if (!ryx)
         return out;
-    ryx_ctx(ryx)->depth_always = depth_always;
+    ryx_ctx(ryx)->test.depth_always = depth_always;
     stage s;
     s.ryx = ryx;
     {
