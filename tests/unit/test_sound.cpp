@@ -309,7 +309,7 @@ TEST(SoundClock, FixedStepAdvancesRoundedStepTimesRateFramesCarryingTheFraction)
     ryx_clock.step = 1.0 / 144.0;
     for (uint64_t n = 1; n <= 1000; n++) {
         ryx_sound_frame(&h.ryx);
-        ctx->frame++;
+        ctx->loop.frame++;
         ASSERT_EQ(mixer->mixed, static_cast<uint64_t>(std::llround(n * 48000.0 / 144.0))) << n;
     }
     // A new step counts from where the last one stopped.
@@ -317,7 +317,7 @@ TEST(SoundClock, FixedStepAdvancesRoundedStepTimesRateFramesCarryingTheFraction)
     ryx_clock.step = 1.0 / 60.0;
     for (int n = 0; n < 10; n++) {
         ryx_sound_frame(&h.ryx);
-        ctx->frame++;
+        ctx->loop.frame++;
     }
     EXPECT_EQ(mixer->mixed, at + 8000);
     ryx_clock = kept;

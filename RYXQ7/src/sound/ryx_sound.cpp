@@ -293,12 +293,12 @@ void ryx_sound_frame(ryx_t* ryx)
     if (ryx_clock.step > 0) {
         if (mixer->step != ryx_clock.step) {
             mixer->step = ryx_clock.step;
-            mixer->step_frame = ctx->frame;
+            mixer->step_frame = ctx->loop.frame;
             mixer->step_mixed = mixer->mixed;
         }
         // Frame n of the step ends at round(n x step x rate): products, not a running sum, so
         // that frame n of every run ends at the same sample.
-        const double frames = static_cast<double>(ctx->frame + 1 - mixer->step_frame);
+        const double frames = static_cast<double>(ctx->loop.frame + 1 - mixer->step_frame);
         const double end = std::floor(frames * mixer->step * RYX_MIX_RATE + 0.5);
         due = mixer->step_mixed + static_cast<uint64_t>(end) - mixer->mixed;
     } else {
