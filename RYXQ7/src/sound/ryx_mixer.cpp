@@ -38,6 +38,20 @@ int32_t ryx_pan_step(float pan)
     return static_cast<int32_t>(std::floor((static_cast<double>(pan) + 1.0) * 128.0 + 0.5));
 }
 
+ryx_mixer_t* ryx_mixer_of(ryx_t* ryx)
+{
+    ryx_context_t* ctx = ryx_ctx(ryx);
+    if (!ctx->mixer) {
+        ctx->mixer = ryx_calloc<ryx_mixer_t>(1);
+        if (!ctx->mixer) {
+            ryx_error(RYX_ENOMEM);
+            return nullptr;
+        }
+        ctx->mixer->master = 65536;
+    }
+    return ctx->mixer;
+}
+
 namespace
 {
 

@@ -1,6 +1,7 @@
 // sound/ryx_ogg.cpp - Ogg Vorbis through stb_vorbis: a file loaded whole by ryx_load_sound, and the
 // music stream, decoded a block at a time as the mixer asks. Every decoder takes its memory from
 // one arena of fixed size, so that a hostile file cannot make it allocate more.
+#include "platform/ryx_platform.h"
 #include "sound/ryx_sound.h"
 
 #include "sound/ryx_vorbis.h"

@@ -1,93 +1,13 @@
 // sound/ryx_sound.cpp - sounds as records, the voices and the music of a handle, and the mixer's
 // clock: what the frame loop mixes each frame, and where the mix goes (the device, the capture).
 #include "sound/ryx_sound.h"
+#include "runs/ryx_runs.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-uint64_t ryx_sample_limit = RYX_SAMPLE_LIMIT_DEFAULT;
-
-uint64_t ryx_set_sample_limit(uint64_t samples)
-{
-    const uint64_t old = ryx_sample_limit;
-    ryx_sample_limit = samples;
-    return old;
-}
-
-// --- Records ---
-
-ryx_sound_t* ryx_sound_alloc(uint64_t frames, uint32_t channels, uint32_t rate)
-{
-    if (frames == 0 || frames > UINT32_MAX || (channels != 1 && channels != 2) ||
-        rate < RYX_SOUND_MIN_RATE || rate > RYX_SOUND_MAX_RATE) {
-        ryx_error(RYX_ERANGE);
-        return nullptr;
-    }
-    if (!ryx_within_sample_limit(frames, channels)) {
-        ryx_error(RYX_ELIMIT);
-        return nullptr;
-    }
-    const uint64_t values = frames * channels;
-    if (values > SIZE_MAX / sizeof(int16_t)) {
-        ryx_error(RYX_ENOMEM);
-        return nullptr;
-    }
-    ryx_owned_t<ryx_sound_t> sound(ryx_calloc<ryx_sound_t>(1));
-    if (!sound) {
-        ryx_error(RYX_ENOMEM);
-        return nullptr;
-    }
-    sound->samples = ryx_calloc<int16_t>(static_cast<size_t>(values));
-    if (!sound->samples) {
-        ryx_error(RYX_ENOMEM);
-        return nullptr;
-    }
-    sound->frames = static_cast<uint32_t>(frames);
-    sound->channels = channels;
-    sound->rate = rate;
-    return sound.release();
-}
-
-ryx_sound_t* ryx_new_sound(uint32_t frames, uint32_t channels, uint32_t rate)
-{
-    return ryx_sound_alloc(frames, channels, rate);
-}
-
-ryx_sound_t* ryx_load_sound(const char* path)
-{
-    bool not_regular = false;
-    ryx_file_t file(ryx_fopen_regular(path, &not_regular));
-    if (!file) {
-        ryx_error(RYX_EOPEN);
-        return nullptr;
-    }
-    unsigned char magic[4] = {};
-    const size_t got = std::fread(magic, 1, sizeof(magic), file.get());
-    std::rewind(file.get());
-    if (got == 4 && std::memcmp(magic, "RIFF", 4) == 0)
-        return ryx_load_wav(file.get());
-    if (got == 4 && std::memcmp(magic, "OggS", 4) == 0)
-        return ryx_load_ogg(file.get());
-    ryx_error(RYX_EBADSOUND);
-    return nullptr;
-}
-
 // --- The mixer of a handle ---
-
-ryx_mixer_t* ryx_mixer_of(ryx_t* ryx)
-{
-    ryx_context_t* ctx = ryx_ctx(ryx);
-    if (!ctx->mixer) {
-        ctx->mixer = ryx_calloc<ryx_mixer_t>(1);
-        if (!ctx->mixer) {
-            ryx_error(RYX_ENOMEM);
-            return nullptr;
-        }
-        ctx->mixer->master = 65536;
-    }
-    return ctx->mixer;
-}
 
 // The mixer with its device opened, at the first call that makes or asks for sound.
 static ryx_mixer_t* ryx_sound_of(ryx_t* ryx)
@@ -197,18 +117,6 @@ void ryx_stop_voice(ryx_t* ryx, ryx_voice_t voice)
 bool ryx_voice_playing(ryx_t* ryx, ryx_voice_t voice)
 {
     return ryx_voice_of(ryx, voice) != nullptr;
-}
-
-void ryx_delete_sound(ryx_t* ryx, ryx_sound_t* sound)
-{
-    if (!sound)
-        return;
-    ryx_mixer_t* mixer = ryx ? ryx_ctx(ryx)->mixer : nullptr;
-    if (mixer)
-        for (ryx_voice_slot_t& voice : mixer->voices)
-            if (voice.sound == sound)
-                voice.sound = nullptr;
-    ryx_freen(2, sound->samples, sound);
 }
 
 bool ryx_play_music(ryx_t* ryx, const char* path, float volume, bool loop)

@@ -1,6 +1,7 @@
 // sound/ryx_wav.cpp - WAV files: the reader of ryx_load_sound, bounded like the picture loaders
 // (a damaged header fails before anything is allocated, the data is read no further than the file
 // holds and the sample limit allows), and the writer of the capture's mix.
+#include "platform/ryx_platform.h"
 #include "sound/ryx_sound.h"
 
 #include <cmath>
