@@ -369,6 +369,8 @@ extern ryx_clock_t ryx_clock;
 // Writes size bytes of data over the file at path (UTF-8), in place: for a device or a pipe,
 // which ryx_replace_file has no file of to keep. Sets RYX_EOPEN and returns false on failure.
 bool ryx_write_in_place(const char* path, const void* data, size_t size);
+// 64 bits that differ at every call and from any earlier process's: for temporary names.
+uint64_t ryx_unique_bits(void);
 
 // One line of a text file as ryx_getline reads it, in a block of its own that grows by
 // doubling and is freed once, however the reading ends.
@@ -395,6 +397,9 @@ uint32_t ryx_rgba_to_mono(uint32_t colour);
 void ryx_update_matrix(const ryx_t* ryx);
 // Reads the window's size into ryx->width and ryx->height, and keeps them current from then on.
 void ryx_watch_window_size(ryx_t* ryx);
+// Brings a size asked of the window into what the system takes: each side from 1 (X ends the
+// program on a 0) to the largest GL draws into.
+void ryx_clamp_window_size(int32_t* width, int32_t* height);
 ryx_instance_t* ryx_grow_instances(ryx_image_t* img, bool* did_realloc);
 void ryx_sort_renderqueue(ryx_list_t** lst);
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
@@ -504,7 +509,7 @@ typedef struct ryx_event {
 typedef struct ryx_record {
     ryx_event_t* events;
     size_t count;
-    size_t capacity;
+    uint64_t last; // the last event's frame, 0 before the first
     uint64_t end;
     bool has_end;
 } ryx_record_t;
@@ -587,10 +592,21 @@ void ryx_capture_free(ryx_capture_t* capture);
 // fopen with path in UTF-8 on every system. Open in binary mode ("rb"), so that a file reads the
 // same bytes everywhere (a CR before a line feed stays data on Windows too).
 FILE* ryx_fopen(const char* path, const char* mode);
+// Opens path (UTF-8) for writing in binary mode, created or emptied, without waiting: a FIFO
+// that no program reads fails at once instead of holding the call for ever. A regular file, a
+// device or a FIFO with a reader is taken; anything else is refused. NULL on failure.
+FILE* ryx_fopen_write(const char* path);
+// A file open for writing whose last name was removed (its folder deleted under it): its writes
+// go nowhere anyone can read. False where the system keeps open files from being removed.
+bool ryx_file_removed(FILE* file);
+// Cuts an open file to size bytes and puts its position there.
+bool ryx_truncate_file(FILE* file, uint64_t size);
 // Opens path (UTF-8) for reading in binary mode if it is a regular file. A folder, a FIFO or a
 // device is refused with *not_regular set, without waiting for a FIFO's writer and before
 // anything is read. NULL otherwise when the file cannot be opened (*not_regular false).
 FILE* ryx_fopen_regular(const char* path, bool* not_regular);
+// The size in bytes of an open file, or false when the system cannot tell.
+bool ryx_file_size(FILE* file, uint64_t* size);
 // Replaces the file at path (UTF-8) with size bytes of data, whole or not at all: written under
 // a temporary name in the same folder, flushed to the disk, then renamed over it. A failure
 // leaves the old file as it was and no other file behind. The new file keeps the old one's

@@ -437,7 +437,10 @@ RYX_API void ryx_set_window_pos(ryx_t* ryx, int32_t x, int32_t y);
 /* Reads the position of the window's content area into *x and *y. */
 RYX_API void ryx_get_window_pos(ryx_t* ryx, int32_t* x, int32_t* y);
 
-/* Stores width and height in ryx->width and ryx->height at once and asks for that size. */
+/* Stores width and height in ryx->width and ryx->height at once and asks for that size. Each
+ * side is first brought within what the system takes: from 1 to the largest GL draws into
+ * (GL_MAX_VIEWPORT_DIMS, 16384 with Mesa's software driver); 0 or a negative side becomes 1.
+ * A replayed resize is asked for the same way. */
 RYX_API void ryx_set_window_size(ryx_t* ryx, int32_t new_width, int32_t new_height);
 
 /* Limits the window's size; -1 for any value leaves that limit off. */
@@ -923,7 +926,8 @@ RYX_API void ryx_set_vsync(ryx_t* ryx, bool on);
  * more than a whole period starts the schedule again instead of rushing frames to catch up.
  *
  * Returns true, or false with the cap unchanged.
- * Errors:    RYX_ERANGE  fps is negative, above 1000, or not a finite number.
+ * Errors:    RYX_ERANGE  fps is negative, above 1000, not a finite number, or above 0 but below
+ *                        one frame an hour (1 / 3600).
  */
 RYX_API bool ryx_set_frame_cap(ryx_t* ryx, double fps);
 
