@@ -271,6 +271,7 @@ test-packages: package-deb package-web $(WEB_NODE)/node_modules/.installed
 	$(XVFB) tests/e2e/packages.sh $(CURDIR) $(CURDIR)/$(PACKAGES_WORK) deb \
 		"$$(ls $(CURDIR)/$(DEB_BUILD)/libryxq7-dev_*_amd64.deb)"
 	JOBS=$(JOBS) $(XVFB) tests/e2e/packages.sh $(CURDIR) $(CURDIR)/$(PACKAGES_WORK) shared
+	SOURCES=$(abspath $(SOURCES)) JOBS=$(JOBS) \
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules:/usr/share/nodejs tests/e2e/web_kit.sh $(CURDIR) \
 		"$$(ls $(CURDIR)/$(WEB_CMAKE)/RYXQ7-*-web.zip)" $(CURDIR)/$(PACKAGES_WORK)/web-kit
 

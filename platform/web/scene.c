@@ -14,12 +14,17 @@
  *   scene --pixel-art    draws instead a 48 x 40 picture, every pixel its own colour
  *                        (0xXXYY40 at x = XX, y = YY), at logical size 48 x 40 in integer mode
  *                        with bars of 0x102030: scale 4, the picture at (32, 16)
+ *   scene --pixel-art --fullscreen
+ *                        the same, asking for full screen at the first click; prints
+ *                        "resize W H" from the resize hook and "click X Y" (the logical pixel
+ *                        under the mouse) for each left click
  *   scene --replay RECORD PATTERN
  *                        replays RECORD in the replay tests' scene (tests/support/
  *                        ryx_test_replay_scene.h) and captures every 6th frame from frame 5 to
  *                        PATTERN, as the desktop test that made the golden frames does
  */
 #include <RYXQ7/RYXQ7.h>
+#include <RYXQ7/RYXQ7_Input.h>
 
 #include "ryx_test_replay_scene.h"
 
@@ -108,6 +113,23 @@ static int pixel_art(ryx_t* ryx)
            ryx_set_logical_size(ryx, 48, 40, RYX_SCALE_INTEGER);
 }
 
+static void print_resize(int32_t width, int32_t height, void* param)
+{
+    (void)param;
+    printf("resize %d %d\n", (int)width, (int)height);
+}
+
+static void print_click(mouse_button_t button, action_t action, modifier_key_t mods, void* param)
+{
+    (void)mods;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (button != RYX_MOUSE_BUTTON_LEFT || action != RYX_PRESS)
+        return;
+    ryx_get_mouse_pos((ryx_t*)param, &x, &y);
+    printf("click %d %d\n", (int)x, (int)y);
+}
+
 static int fail(scene_t* s, const char* what)
 {
     fprintf(stderr, "scene: %s: %s\n", what, ryx_strerror(ryx_errno));
@@ -192,6 +214,7 @@ int main(int argc, char** argv)
     const char* out = NULL;
     int shot = 0;
     int art = 0;
+    int full = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
@@ -199,6 +222,8 @@ int main(int argc, char** argv)
             shot = 1;
         } else if (strcmp(argv[i], "--pixel-art") == 0) {
             art = 1;
+        } else if (strcmp(argv[i], "--fullscreen") == 0) {
+            full = 1;
         } else if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             s.frames = strtol(argv[++i], NULL, 10);
         } else if (strcmp(argv[i], "--load") == 0 && i + 1 < argc) {
@@ -207,7 +232,7 @@ int main(int argc, char** argv)
             return replay(argv[i + 1], argv[i + 2]);
         } else {
             fprintf(stderr,
-                    "usage: %s [--frames N] [--out FILE] [--screenshot] [--pixel-art] "
+                    "usage: %s [--frames N] [--out FILE] [--screenshot] [--pixel-art] [--fullscreen] "
                     "| --load FILE | --replay RECORD PATTERN\n",
                     argv[0]);
             return 2;
@@ -221,6 +246,12 @@ int main(int argc, char** argv)
         return fail(&s, failed);
     if (!ryx_loop_hook(s.ryx, frame, &s))
         return fail(&s, "loop hook");
+    if (full) {
+        ryx_resize_hook(s.ryx, print_resize, NULL);
+        ryx_mouse_hook(s.ryx, print_click, s.ryx);
+        if (!ryx_set_fullscreen(s.ryx, true))
+            return fail(&s, "full screen");
+    }
     ryx_key_hook(s.ryx, key, &s);
     ryx_loop(s.ryx);
     int status = 0;

@@ -67,7 +67,7 @@ typedef enum ryx_errno {
     RYX_EGLAD = 12,    /* OpenGL 3.3 core entry points could not be loaded */
     RYX_EGLFW = 13,    /* GLFW could not be initialised */
     RYX_EWINDOW = 14,  /* the window could not be created */
-    RYX_ETOOBIG = 15,  /* a string is longer than 512 bytes */
+    RYX_ETOOBIG = 15,  /* a string is longer than the call takes (512 bytes; the clipboard's) */
     RYX_ERANGE = 16,   /* a number is outside the range the call accepts */
     RYX_EMAPPING = 17, /* gamepad mapping text that GLFW could not read */
     RYX_ELIMIT = 18,   /* a file's picture has more pixels than ryx_set_pixel_limit allows */
@@ -377,7 +377,9 @@ RYX_API int32_t ryx_next_depth(ryx_t* ryx);
  * Shows the rectangle of the image at (x, y), width x height pixels, instead of the whole image
  * (one frame of a sprite sheet). The rectangle must lie inside the image: nothing is clipped.
  * It is kept as given when the image is resized; parts of it that then lie outside repeat the
- * image's edge pixels. Default: the whole image, following its size.
+ * image's edge pixels, however far it reaches (such an image is drawn from a texture of its own
+ * rather than an atlas page until a resize brings every rectangle inside it again). Default: the
+ * whole image, following its size.
  * Returns true, or false on failure.
  * Errors:    RYX_EDIM    width or height is 0, or larger than the image's.
  *            RYX_EPOS    the rectangle starts or reaches past the image's right or bottom edge.
@@ -460,7 +462,10 @@ RYX_API void ryx_set_window_title(ryx_t* ryx, const char* title);
  *
  * In a page only a click or a key press may ask the browser for full screen: true asks at the
  * next click or key press on the canvas, and the browser may still refuse (ryx->width and the
- * resize hook tell when it grants it); false leaves full screen at once.
+ * resize hook tell when it grants it); false leaves full screen at once. Once granted, the
+ * canvas's drawing takes the screen's size, as a window's does on the desktop (a logical size
+ * then fits by whole multiples, and the mouse maps through the same view); leaving gives the
+ * earlier size back, with the resize hook again.
  *
  * Returns true, or false on failure (the window is then unchanged). In a page: always true.
  * Errors:    RYX_EWINDOW  no primary monitor, or no video mode for it.
@@ -665,8 +670,11 @@ RYX_API void ryx_delete_texture(ryx_texture_t* texture);
  * a PNG file at path (UTF-8): always colour type 6 (RGBA) at 8 bits a channel, whatever the
  * pixels. The file is written under a temporary name in the same folder, flushed to the disk,
  * then moved over path: a failure at any step leaves the file that was at path byte for byte and
- * no temporary file behind. A replaced file keeps its permissions; a symbolic link at path keeps
- * pointing at the file it names (except on Windows). A device or a pipe is written in place.
+ * no temporary file behind. The temporary name is one no earlier process can have left (on Linux
+ * the file has no name at all until it is whole, so a process killed while saving leaves nothing).
+ * A replaced file keeps its permissions; a symbolic link at path keeps pointing at the file it
+ * names (except on Windows). A device or a pipe is written in place; a pipe that no program reads
+ * fails at once (RYX_EOPEN) instead of waiting for a reader.
  * Prints nothing. Returns true, or false on failure.
  * Errors:    RYX_EDIM     the width or height is 0, or bytes_per_pixel is not 4.
  *            RYX_EOPEN    the file could not be created, written, flushed or moved into place.
@@ -941,6 +949,9 @@ RYX_API double ryx_get_frame_rate(ryx_t* ryx);
 /*
  * Puts text (UTF-8) on the system's clipboard; the library keeps its own copy. In a page the
  * text is the page's own clipboard (and is offered to the browser's, where it allows).
+ * On X11 (Linux) text above 16 777 184 bytes is refused, the clipboard left as it was: the X
+ * server carries a paste in one request of at most 16 MiB, and would end the program for more.
+ * Errors:    RYX_ETOOBIG  the text is longer than the system's clipboard carries.
  */
 RYX_API void ryx_set_clipboard(ryx_t* ryx, const char* text);
 
@@ -1006,7 +1017,9 @@ RYX_API void ryx_gamepad_hook(ryx_t* ryx, ryx_gamepad_func func, void* param);
  * (always true there): the browser maps pads itself.
  *
  * Returns true, or false when a mapping line could not be read (the good lines are added).
- * Errors:    RYX_EMAPPING  the text is not mapping text.
+ * Errors:    RYX_EMAPPING  the text is not mapping text: a line GLFW cannot read, a mapping line
+ *                          of 1024 bytes or more (GLFW would skip it), or text above 1 MiB
+ *                          (nothing is added; every pad's mapping fits many times over).
  */
 RYX_API bool ryx_add_gamepad_mappings(const char* text);
 
@@ -1038,6 +1051,8 @@ RYX_API bool ryx_set_fixed_step(ryx_t* ryx, double seconds);
  * scroll, resize, close request, gamepad changes) to path (UTF-8) with the number of its frame,
  * counted from this call, in the text format of docs/testing.md. The file is complete after
  * every frame; ryx_terminate or another call ends it with the frame count. NULL stops recording.
+ * The file is opened without waiting: a pipe that no program reads fails at once. It may be the
+ * file a replay started before it plays: the replay has read it whole.
  * Returns true, or false on failure (ryx_run_error says why).
  * Errors:    RYX_EOPEN    the file could not be created.
  */
@@ -1048,13 +1063,13 @@ RYX_API bool ryx_record_input(ryx_t* ryx, const char* path);
  * the same frames, in the same order, and ryx_is_key_down, ryx_is_mouse_down, ryx_get_mouse_pos
  * and the gamepad calls answer from the replayed state. Live input is ignored meanwhile (a close
  * request of the window's own still closes it). At the record's end the window closes if
- * close_at_end, else input is live again. NULL stops a replay. The whole file is checked first:
- * a bad one changes nothing.
+ * close_at_end, else input is live again. NULL stops a replay. The whole file is read and checked
+ * first, its events into one block of exactly their number: a bad one changes nothing.
  * Returns true, or false on failure (ryx_run_error names the line).
  * Errors:    RYX_EOPEN    the file could not be opened.
  *            RYX_ERECORD  the file is not a record this version reads (a bad line, a value out of
  *                         range, frames out of order, a truncated last line).
- *            RYX_ENOMEM   an allocation failed.
+ *            RYX_ENOMEM   an allocation failed (the file's text, or its events).
  */
 RYX_API bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end);
 
@@ -1066,7 +1081,9 @@ RYX_API bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end);
  * measured frame times. A path with one %d (%04d, ...) makes one PNG file a frame, numbered by
  * its frame. A frame of more than 256 colours is quantized in a GIF; PNG files are exact. A file
  * that cannot be written stops the capture (ryx_errno and ryx_run_error say why), never the
- * loop. NULL stops a capture.
+ * loop: a GIF is then cut back to its last whole frame and closed with its trailer, and a GIF
+ * whose file is removed (its folder deleted) stops too. Files are opened without waiting: a pipe
+ * that no program reads stops the capture at once. NULL stops a capture.
  * Returns true, or false on failure.
  * Errors:    RYX_EBADEXT  path is neither a ".gif" file nor a pattern with one %d.
  *            RYX_ERANGE   every is 0.
