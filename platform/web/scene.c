@@ -231,10 +231,11 @@ int main(int argc, char** argv)
         } else if (strcmp(argv[i], "--replay") == 0 && i + 2 < argc) {
             return replay(argv[i + 1], argv[i + 2]);
         } else {
-            fprintf(stderr,
-                    "usage: %s [--frames N] [--out FILE] [--screenshot] [--pixel-art] [--fullscreen] "
-                    "| --load FILE | --replay RECORD PATTERN\n",
-                    argv[0]);
+            fprintf(
+                stderr,
+                "usage: %s [--frames N] [--out FILE] [--screenshot] [--pixel-art] [--fullscreen] "
+                "| --load FILE | --replay RECORD PATTERN\n",
+                argv[0]);
             return 2;
         }
     }

@@ -211,8 +211,8 @@ void source_past_edge(stage& s, int frame)
             bool mirror;
             float degrees;
         } cases[] = {
-            {4, 4, 2, 0, 4, 4, false, 0},  {40, 4, 2, 1, 4, 3, true, 0},
-            {80, 4, 4, 0, 2, 4, false, 0}, {130, 4, 0, 0, 6, 4, true, 90},
+            {4, 4, 2, 0, 4, 4, false, 0},    {40, 4, 2, 1, 4, 3, true, 0},
+            {80, 4, 4, 0, 2, 4, false, 0},   {130, 4, 0, 0, 6, 4, true, 90},
             {4, 60, 1, 1, 5, 3, false, 180},
         };
         for (const auto& c : cases) {
@@ -306,9 +306,14 @@ struct scene_case {
 };
 
 const scene_case scenes[] = {
-    {"64 small images", many_images, 1}, {"tiles", tiles, 2},           {"sizes", sizes, 1},
-    {"transforms", transforms, 1},       {"churn", churn, 7},           {"two pages", pages, 1},
-    {"many textures", many_textures, 1}, {"game frame", game_frame, 1},
+    {"64 small images", many_images, 1},
+    {"tiles", tiles, 2},
+    {"sizes", sizes, 1},
+    {"transforms", transforms, 1},
+    {"churn", churn, 7},
+    {"two pages", pages, 1},
+    {"many textures", many_textures, 1},
+    {"game frame", game_frame, 1},
     {"source past a resized edge", source_past_edge, 3},
 };
 
