@@ -288,7 +288,8 @@ bool ryx_platform_add_gamepad_mappings(const char* text)
     for (; text[i] && i <= most; i++)
         if (text[i] == '\n' || text[i] == '\r')
             line_start = i + 1;
-        else if (i - line_start >= longest && std::isxdigit(static_cast<unsigned char>(text[line_start])))
+        else if (i - line_start >= longest &&
+                 std::isxdigit(static_cast<unsigned char>(text[line_start])))
             too_long = true;
     if (i > most)
         return false;
