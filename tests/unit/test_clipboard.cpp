@@ -36,6 +36,20 @@ std::string quoted(const std::string& text)
 class Clipboard : public RyxXWindow
 {
   protected:
+    // xclip waits for the program's answer, which GLFW gives in the event poll: the loop runs
+    // while xclip reads in the background, and out appears whole once it is done. False when it
+    // never did.
+    bool xclip_reads(const std::string& out)
+    {
+        const std::string command = "(timeout 60 xclip -selection clipboard -o -t UTF8_STRING > " +
+                                    out + ".part && mv " + out + ".part " + out + ") &";
+        bool started = false;
+        const ryx_test_run_t run =
+            run_steps({{[&] { started = std::system(command.c_str()) == 0; },
+                        [&] { return !started || std::ifstream(out).good(); }}},
+                      100000);
+        return started && run.finished;
+    }
     void TearDown() override
     {
         // Owning the selection ends an xclip still serving it, whatever the test did.
@@ -93,14 +107,7 @@ TEST_F(Clipboard, TextTheProgramSetsIsReadByXclip)
         SCOPED_TRACE(text);
         std::remove(out.c_str());
         ryx_set_clipboard(ryx, text.c_str());
-        // xclip waits for the program's answer, which GLFW gives in the event poll: the loop
-        // runs while xclip reads in the background, and the file appears whole once it is done.
-        const std::string command = "(timeout 20 xclip -selection clipboard -o -t UTF8_STRING > " +
-                                    out + ".part && mv " + out + ".part " + out + ") &";
-        const ryx_test_run_t run = run_steps({{[&] { ASSERT_EQ(std::system(command.c_str()), 0); },
-                                               [&] { return std::ifstream(out).good(); }}},
-                                             100000);
-        ASSERT_TRUE(run.finished);
+        ASSERT_TRUE(xclip_reads(out));
         EXPECT_EQ(read_file(out), text);
     }
     std::remove(out.c_str());
@@ -125,12 +132,7 @@ TEST_F(Clipboard, TextAboveWhatOneXRequestCarriesIsRefused)
     ryx_errno = RYX_OK;
     ryx_set_clipboard(ryx, std::string(most, 'y').c_str());
     EXPECT_EQ(ryx_errno, RYX_OK);
-    const std::string command = "(timeout 60 xclip -selection clipboard -o -t UTF8_STRING > " +
-                                out + ".part && mv " + out + ".part " + out + ") &";
-    const ryx_test_run_t run = run_steps({{[&] { ASSERT_EQ(std::system(command.c_str()), 0); },
-                                           [&] { return std::ifstream(out).good(); }}},
-                                         100000);
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(xclip_reads(out));
     EXPECT_EQ(read_file(out).size(), most);
     std::remove(out.c_str());
 }
