@@ -125,7 +125,7 @@ TEST_F(Clipboard, TextAboveWhatOneXRequestCarriesIsRefused)
     EXPECT_EQ(ryx_errno, RYX_ETOOBIG);
     const char* kept = ryx_get_clipboard(ryx);
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(std::string(kept), ascii);
+    EXPECT_TRUE(std::string(kept) == ascii) << "the clipboard took the refused text";
 
     const std::string out = testing::TempDir() + "ryx_clipboard_most";
     std::remove(out.c_str());
