@@ -146,6 +146,9 @@ class Capture : public ::testing::Test
               ("ryx_capture_" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
                std::to_string(std::rand()));
+        // The name repeats from run to run: what a run that was stopped left goes first.
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
         fs::create_directories(dir);
     }
     void TearDown() override
