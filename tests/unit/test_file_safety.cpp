@@ -5,8 +5,8 @@
 // decoder is a shared library the wrapper does not reach, by a cap on the address space; never by
 // a clock. POSIX only: FIFOs, devices, permissions and a file-size limit.
 #include "RYXQ7/RYXQ7.h"
-#include "ryx_internal.h"
 #include "runs/ryx_runs.h"
+#include "ryx_internal.h"
 #include "ryx_test_alloc.h"
 #include "ryx_test_fds.h"
 #include "ryx_test_memory.h"
