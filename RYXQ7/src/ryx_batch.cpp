@@ -28,13 +28,9 @@ static void ryx_draw_runs(ryx_context_t* ctx)
     glUseProgram(ctx->program);
 }
 
-void ryx_flush_batch(ryx_context_t* ctx)
+// The batch without colours, its vertices in the vertex buffer.
+static void ryx_draw_plain(ryx_context_t* ctx)
 {
-    if (ctx->vertex_count <= 0)
-        return;
-    glBindBuffer(GL_ARRAY_BUFFER, ctx->vertex_buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ctx->vertex_count) * sizeof(ryx_vertex_t),
-                 ctx->vertices, GL_STATIC_DRAW);
     // Every vertex samples unit 0: the one-sampler program draws the same pixels for a
     // fraction of the work. `program` is current again before anything else can run.
     const bool single = ctx->single_program && ctx->unit0_count == ctx->vertex_count;
@@ -52,6 +48,17 @@ void ryx_flush_batch(ryx_context_t* ctx)
         if (single)
             glUseProgram(ctx->program);
     }
+}
+
+void ryx_flush_batch(ryx_context_t* ctx)
+{
+    if (ctx->vertex_count <= 0)
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, ctx->vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ctx->vertex_count) * sizeof(ryx_vertex_t),
+                 ctx->vertices, GL_STATIC_DRAW);
+    if (!ryx_colour_flush(ctx))
+        ryx_draw_plain(ctx);
     ctx->vertex_count = 0;
     ctx->unit0_count = 0;
     ctx->run_count = 0;
@@ -155,7 +162,7 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
     ryx_vertex_t* v = ctx->vertices + ctx->vertex_count;
     // Images none of whose instances uses a sprite property stop at the pointer test.
     const ryx_sprite_t* sprite = image_ctx->sprites ? ryx_sprite_of(img, instance) : nullptr;
-    if (sprite && sprite->flags) {
+    if (sprite && (sprite->flags & RYX_SPRITE_SHAPE)) {
         ryx_sprite_vertices(v, img, instance, sprite, tex, image_ctx);
     } else {
         const auto left = static_cast<float>(instance->x);
@@ -179,6 +186,18 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
         v[4] = ryx_vertex_t{left, bottom, depth, u0, v1, tex};
         v[5] = ryx_vertex_t{right, bottom, depth, u1, v1, tex};
     }
+    if (ctx->camera_on && !image_ctx->fixed) {
+        // After the corners are final, so that every property turns and scales about the
+        // instance's own position, and two quads that meet in the world meet on screen: each
+        // corner is moved by the same arithmetic on the same world value.
+        const float zoom = ctx->camera_zoom;
+        for (int i = 0; i < 6; i++) {
+            v[i].x = v[i].x * zoom - ctx->camera_offset_x;
+            v[i].y = v[i].y * zoom - ctx->camera_offset_y;
+        }
+    }
+    if (sprite && (sprite->flags & RYX_SPRITE_COLOUR) && ctx->colours)
+        ryx_colour_quad(ctx, sprite->colour);
     if (tex == 0 && ctx->unit0_count == ctx->vertex_count)
         ctx->unit0_count += 6;
     if (ctx->run_count == 0 ||

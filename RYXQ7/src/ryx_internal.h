@@ -81,6 +81,9 @@ typedef struct ryx_sprite {
     float cos_angle; // of the clockwise turn (RYX_SPRITE_ROTATE); exact for quarter turns
     float sin_angle;
     uint8_t flags;
+    // The tint's red, green, blue and alpha, then the flash's colour and amount: the eight bytes
+    // the colour stream sends for each of the quad's vertices (RYX_SPRITE_TINT, _FLASH).
+    uint8_t colour[8];
 } ryx_sprite_t;
 
 constexpr uint8_t RYX_SPRITE_SOURCE = 1;
@@ -88,6 +91,11 @@ constexpr uint8_t RYX_SPRITE_SCALE = 2;
 constexpr uint8_t RYX_SPRITE_MIRROR_X = 4;
 constexpr uint8_t RYX_SPRITE_MIRROR_Y = 8;
 constexpr uint8_t RYX_SPRITE_ROTATE = 16;
+constexpr uint8_t RYX_SPRITE_TINT = 32;
+constexpr uint8_t RYX_SPRITE_FLASH = 64;
+// The properties that move corners or texture coordinates, and those that colour the quad.
+constexpr uint8_t RYX_SPRITE_SHAPE = 31;
+constexpr uint8_t RYX_SPRITE_COLOUR = RYX_SPRITE_TINT | RYX_SPRITE_FLASH;
 
 typedef struct ryx_image_context {
     uint32_t texture;
@@ -112,6 +120,8 @@ typedef struct ryx_image_context {
     int32_t atlas_width;
     int32_t atlas_height;
     struct ryx_context* owner;
+    // Drawn where its instances say on the screen, whatever the camera (ryx_set_image_fixed).
+    bool fixed;
 } ryx_image_context_t;
 
 // An atlas page: a shared texture and the packer that places rectangles in it (ryx_atlas.cpp).
@@ -293,6 +303,18 @@ typedef struct ryx_context {
     // Where a scene that needs the depth test is drawn when its target is the window, which has
     // no depth buffer (ryx_scene.cpp says why). Made at the first such scene.
     ryx_framebuffer_t depth_fb;
+    // The camera (ryx_set_camera) as given, and what the batch applies to the corners of world
+    // instances: times zoom, less the offset in whole pixels. camera_on is false at rest (at 0, 0
+    // and zoom 1, or never set), where the batch leaves every corner as it was.
+    float camera_x;
+    float camera_y;
+    float camera_zoom;
+    float camera_offset_x;
+    float camera_offset_y;
+    bool camera_on;
+    // The programs and the stream that draw tinted and flashed instances (ryx_batch_colour.cpp),
+    // made at the first ryx_set_instance_tint or _flash; NULL until then.
+    struct ryx_colour_batch* colours;
 } ryx_context_t;
 
 // --- Process globals ---
@@ -402,6 +424,21 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
 // it has none (or points elsewhere, as a test's own record may).
 const ryx_sprite_t* ryx_sprite_of(const ryx_image_t* img, const ryx_instance_t* instance);
 void ryx_flush_batch(ryx_context_t* ctx);
+
+// --- Colour per instance (ryx_batch_colour.cpp) ---
+
+// Makes ctx->colours (the tinted programs, their vertex layout and the colour stream) if not yet
+// made. False with RYX_ENOMEM or RYX_ESHADERS if that failed; ctx->colours then stays NULL and
+// instances draw without their colours.
+bool ryx_colour_ready(ryx_context_t* ctx);
+// Gives the quad being appended at ctx->vertex_count its eight colour bytes (ryx_sprite_t.colour);
+// vertices before it that have none get the neutral ones.
+void ryx_colour_quad(ryx_context_t* ctx, const uint8_t* colour);
+// Draws the batch, its vertices already in the vertex buffer, with the tinted programs if any of
+// its quads was given colours, and returns true; false, with no GL call, if none was.
+bool ryx_colour_flush(ryx_context_t* ctx);
+// Frees ctx->colours at teardown (its GL objects went with the context).
+void ryx_colour_free(ryx_context_t* ctx);
 
 // --- Atlas pages (ryx_atlas.cpp; ryx_atlas_off.cpp in a build without them) ---
 

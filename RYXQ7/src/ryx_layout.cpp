@@ -98,6 +98,13 @@ RYX_NEXT_FIELD(ryx_context_t, run_start, run_slot, int8_t[RYX_RUNS]);
 RYX_NEXT_FIELD(ryx_context_t, run_slot, frame, uint64_t);
 RYX_NEXT_FIELD(ryx_context_t, frame, run, struct ryx_run*);
 RYX_NEXT_FIELD(ryx_context_t, run, depth_fb, ryx_framebuffer_t);
+RYX_NEXT_FIELD(ryx_context_t, depth_fb, camera_x, float);
+RYX_NEXT_FIELD(ryx_context_t, camera_x, camera_y, float);
+RYX_NEXT_FIELD(ryx_context_t, camera_y, camera_zoom, float);
+RYX_NEXT_FIELD(ryx_context_t, camera_zoom, camera_offset_x, float);
+RYX_NEXT_FIELD(ryx_context_t, camera_offset_x, camera_offset_y, float);
+RYX_NEXT_FIELD(ryx_context_t, camera_offset_y, camera_on, bool);
+RYX_NEXT_FIELD(ryx_context_t, camera_on, colours, struct ryx_colour_batch*);
 
 RYX_FIRST_FIELD(ryx_image_context_t, texture, uint32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, texture, capacity, size_t);
@@ -110,6 +117,7 @@ RYX_NEXT_FIELD(ryx_image_context_t, atlas_x, atlas_y, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_y, atlas_width, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_width, atlas_height, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_height, owner, ryx_context*);
+RYX_NEXT_FIELD(ryx_image_context_t, owner, fixed, bool);
 
 RYX_FIRST_FIELD(ryx_sprite_t, source_x, uint32_t);
 RYX_NEXT_FIELD(ryx_sprite_t, source_x, source_y, uint32_t);
@@ -122,6 +130,7 @@ RYX_NEXT_FIELD(ryx_sprite_t, pivot_x, pivot_y, float);
 RYX_NEXT_FIELD(ryx_sprite_t, pivot_y, cos_angle, float);
 RYX_NEXT_FIELD(ryx_sprite_t, cos_angle, sin_angle, float);
 RYX_NEXT_FIELD(ryx_sprite_t, sin_angle, flags, uint8_t);
+RYX_NEXT_FIELD(ryx_sprite_t, flags, colour, uint8_t[8]);
 
 // Hook slots and the loop hook record: the caller's param first, then its function.
 RYX_FIRST_FIELD(ryx_scroll_slot_t, param, void*);

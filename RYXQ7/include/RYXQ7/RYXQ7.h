@@ -355,18 +355,18 @@ RYX_API int32_t ryx_next_depth(ryx_t* ryx);
 
 /*
  * Sprites: what an instance shows of its image, and how. By default an instance shows its whole
- * image at 1:1, upright; the four calls below change that for one instance, each on its own
- * and in any order. The drawn quad is the source rectangle's size times the scale, with its
- * top-left corner at the instance's x and y; mirroring turns the picture over inside that quad;
- * the rotation then turns the whole quad about its pivot. Only the corners and texture
- * coordinates of the instance's quad change: depth, order, batching and uploads are as for any
- * instance, and changing a property every frame (an animation) allocates nothing and sends no
- * pixels.
+ * image at 1:1, upright, in its own colours; the six calls below change that for one instance,
+ * each on its own and in any order. The drawn quad is the source rectangle's size times the scale,
+ * with its top-left corner at the instance's x and y; mirroring turns the picture over inside that
+ * quad; the rotation then turns the whole quad about its pivot; the tint and the flash colour it on
+ * the GPU. Only the corners, texture coordinates and colours of the instance's quad change: depth,
+ * order, batching and uploads are as for any instance, and changing a property every frame (an
+ * animation, a fade) allocates nothing and sends no pixels.
  *
  * An instance is named by its image and its index, as ryx_image_to_window returns it: the index
  * stays valid for the image's life where a pointer into image->instances does not, and the
  * image is needed anyway to check a rectangle against its size.
- * Errors common to the four calls:
+ * Errors common to the six calls:
  *            RYX_EIMAGE  index is not one of the image's instances (below 0, or count or more).
  *            RYX_ENOMEM  the first of these calls on an image, or the first after the image got
  *                        more instances, could not allocate the image's property table.
@@ -414,6 +414,35 @@ RYX_API bool ryx_set_instance_mirror(ryx_image_t* image, int32_t index, bool hor
  */
 RYX_API bool ryx_set_instance_rotation(ryx_image_t* image, int32_t index, float degrees,
                                        float pivot_x, float pivot_y);
+
+/*
+ * Tint and flash, colours given as 0xRRGGBBAA. Each drawn pixel is worked out in whole levels
+ * 0 to 255, from the image's pixel (channels c, alpha ca), the tint (t, ta) and the flash
+ * (channels f, amount a: the flash colour's alpha byte), with round(x) to the nearest whole
+ * number (no value here lies halfway):
+ *     m  = round(c * t / 255)                          each of red, green and blue
+ *     out = round((m * (255 - a) + f * a) / 255)
+ *     alpha = round(ca * ta / 255)
+ * and is then blended over what lies behind it like any pixel. An instance with neither (a
+ * white opaque tint, 0xFFFFFFFF, and an amount of 0) draws exactly as one never given them.
+ */
+
+/*
+ * Multiplies the instance's pixels by colour: red, green and blue scale each channel (team
+ * colours, a darker night), alpha scales the opacity (a fade). Default: 0xFFFFFFFF, no change.
+ * The first tint or flash asked of a window makes the programs that draw them, once.
+ * Returns true, or false on failure (the common errors, and RYX_ESHADERS if the driver refused
+ * those programs).
+ */
+RYX_API bool ryx_set_instance_tint(ryx_image_t* image, int32_t index, uint32_t colour);
+
+/*
+ * Mixes the instance's colours, after the tint, towards colour's red, green and blue by its
+ * alpha byte: 0 leaves them, 255 paints every visible pixel that colour (a hit flash in white,
+ * 0xFFFFFFFF), 128 goes about halfway. Transparency is kept: the silhouette flashes, not its
+ * quad. Default: an amount of 0. Returns and errors: as ryx_set_instance_tint.
+ */
+RYX_API bool ryx_set_instance_flash(ryx_image_t* image, int32_t index, uint32_t colour);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Window                                                                                      */
@@ -538,6 +567,34 @@ RYX_API void ryx_get_view(ryx_t* ryx, ryx_view_t* view);
  * the browser's devicePixelRatio for both.
  */
 RYX_API void ryx_get_content_scale(ryx_t* ryx, float* x, float* y);
+
+/*
+ * The camera: shows the world from (x, y), zoomed zoom times. Every instance of an image that
+ * is not fixed (ryx_set_image_fixed) is drawn at its position and size in the world times zoom,
+ * less the camera's position times zoom rounded to whole pixels: the world point (x, y) lands at
+ * the top-left corner of the picture, and a camera at (dx, dy) draws what moving every world
+ * instance by (-dx, -dy) would. Positions are in the pixels instances are placed in: logical
+ * pixels with a logical size, window coordinates otherwise. A whole zoom keeps pixel art exact
+ * (each world pixel a zoom x zoom block); others resample with nearest sampling. Depth decides
+ * the order of world and fixed instances as always. Default: (0, 0) and 1, where nothing moves.
+ * Acts on the next scene drawn, from a hook as from anywhere.
+ * Returns true, or false on failure (nothing changes).
+ * Errors:    RYX_EDIM    zoom is 0, negative or not a finite number.
+ *            RYX_EPOS    x or y is not a finite number.
+ */
+RYX_API bool ryx_set_camera(ryx_t* ryx, float x, float y, float zoom);
+
+/* Fixes the image's instances to the screen (true) or puts them back in the world (false, the
+ * default): fixed instances ignore the camera, as a score, a health bar or a menu should. */
+RYX_API void ryx_set_image_fixed(ryx_image_t* image, bool fixed);
+
+/*
+ * Maps a position on the screen (in the pixels instances are placed in, as ryx_get_mouse_pos
+ * gives the mouse) to the world point the camera shows there, in place; ryx_world_to_screen
+ * maps back. The mouse in the world: ryx_get_mouse_pos, then ryx_screen_to_world.
+ */
+RYX_API void ryx_screen_to_world(ryx_t* ryx, double* x, double* y);
+RYX_API void ryx_world_to_screen(ryx_t* ryx, double* x, double* y);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Keyboard                                                                                    */
