@@ -23,7 +23,8 @@ import statistics
 import subprocess
 import sys
 
-WORKLOADS = {"W0": 4000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30, "W4": 300, "W5": 30, "W6": 60, "W1s": 300, "W7": 60, "W2L": 60}
+WORKLOADS = {"W0": 4000, "W1": 300, "W2": 60, "W2b": 10, "W3": 30, "W4": 300, "W5": 30, "W6": 60, "W1s": 300, "W7": 60, "W2L": 60,
+             "W2T": 60, "W4C": 300, "W4M": 300}
 PROGRAMS = (("ryxq7", "frames"), ("raw", "frames_raw"), ("floor", "frames_floor"))
 LINE = re.compile(r"^(\S+) (\S+) frames=(\d+) seconds=(\S+) fps=(\S+)$")
 CPU = re.compile(r"^\S+ \S+ cpu_seconds=(\S+)$", re.M)
@@ -105,6 +106,13 @@ def main():
         # W2L is W2 through a logical size equal to the window's: the pass it adds.
         print(f"W2L ryxq7 / W2 ryxq7: {median('W2L', 'ryxq7', 0) / median('W2', 'ryxq7', 0):.2f}x fps,"
               f" {median('W2', 'ryxq7', 1) / median('W2L', 'ryxq7', 1):.2f}x cpu (target 0.9x)")
+    for plain, other, what in (("W2", "W2T", "every sprite tinted"),
+                               ("W4", "W4C", "the camera scrolling the tiles"),
+                               ("W4M", "W4C", "the camera against moving every tile by hand")):
+        if plain in WORKLOADS and other in WORKLOADS:
+            print(f"{other} ryxq7 / {plain} ryxq7 ({what}):"
+                  f" {median(other, 'ryxq7', 0) / median(plain, 'ryxq7', 0):.2f}x fps,"
+                  f" {median(plain, 'ryxq7', 1) / median(other, 'ryxq7', 1):.2f}x cpu (target 0.95x)")
     print(f"(medians of {runs} interleaved runs; cpu: CPU seconds of the timed frames, all threads;"
           f" the targets are on ryxq7/floor; paired: the median of ryxq7/floor taken round by round)")
 
