@@ -3,8 +3,8 @@
  * several depths. Every ball is an instance of the one sheet image showing one of its frames;
  * one of them walks to and fro, changing frame as it goes and facing the way it walks, and
  * flashes white each time it turns. A gem fades in and out, the front row wears team colours
- * (tints of one red frame), and a sprite clicked flashes and scores. The world scrolls and zooms
- * under a camera while the score and the help stay where they are.
+ * (flashes part way towards each colour), and a sprite clicked flashes and scores. The world
+ * scrolls and zooms under a camera while the score and the help stay where they are.
  *
  *   mouse        drag a sprite (the front-most one under the cursor); a click flashes it
  *   Tab          select the next sprite, also a disabled one
@@ -41,8 +41,9 @@
 #define FLASH 12     /* frames a flash takes to fade */
 #define TEAMS 4
 
-/* Team colours: tints of the red frame (white keeps it red). */
-static const uint32_t team_tint[TEAMS] = {0xFFFFFFFF, 0x60A0FFFF, 0x80FF80FF, 0xFFE040FF};
+/* Team colours: the frame mixed halfway towards the team's colour by a flash, which keeps the
+ * shading (a tint only darkens, and would turn a red ball brown). Team 0 is the frame itself. */
+static const uint32_t team_flash[TEAMS] = {0x00000000, 0x3070FF90, 0x40FF4090, 0xFFE02090};
 
 /* An instance is named by its image and its index. A pointer into image->instances would go
  * stale as soon as another instance of the same image is added (the array may move). The
@@ -55,7 +56,7 @@ typedef struct sprite {
     bool facing_left;
     int scale; /* 1 to 3 */
     int turn;  /* quarter turns clockwise, 0 to 3 */
-    int team;  /* index in team_tint */
+    int team;  /* index in team_flash */
     int flash; /* frames of flash left */
 } sprite_t;
 
@@ -104,11 +105,11 @@ static const char* name_of(const sprite_t* s)
 static bool show(const sprite_t* s)
 {
     float centre = (float)side_of(s) / 2.0f;
-    /* The flash fades from white; the tint is the team's. */
-    uint32_t flash = 0xFFFFFF00u | (uint32_t)(255 * s->flash / FLASH);
+    /* A hit flashes white, fading; otherwise the flash is the team's colour. */
+    uint32_t flash =
+        s->flash > 0 ? 0xFFFFFF00u | (uint32_t)(255 * s->flash / FLASH) : team_flash[s->team];
     return (s->frame < 0 || ryx_set_instance_source(s->image, s->index, (uint32_t)(s->frame * CELL),
                                                     0, CELL, CELL)) &&
-           ryx_set_instance_tint(s->image, s->index, team_tint[s->team]) &&
            ryx_set_instance_flash(s->image, s->index, flash) &&
            ryx_set_instance_scale(s->image, s->index, (float)s->scale, (float)s->scale) &&
            ryx_set_instance_mirror(s->image, s->index, s->facing_left, false) &&
@@ -218,8 +219,8 @@ static void place_camera(scene_t* sc)
     if (sc->drifting)
         sc->drift++;
     float zoom = (float)sc->zoom;
-    float x = 400 - 400 / zoom + 2 * wave(sc->drift) - 100;
-    float y = 300 - 300 / zoom + wave(sc->drift + 100) - 50;
+    float x = 400 - 400 / zoom + 2 * wave(sc->drift + 100) - 100;
+    float y = 300 - 300 / zoom + wave(2 * sc->drift + 100) - 50;
     if (!ryx_set_camera(sc->ryx, x, y, zoom))
         fail(sc, "ryx_set_camera");
 }
@@ -234,7 +235,6 @@ static void colour(scene_t* sc)
             if (!show(&sc->sprites[i]))
                 fail(sc, "flash");
         }
-    /* After the flashes, whose show() gives the gem its team's opaque tint back. */
     sprite_t* gem = &sc->sprites[sc->fader];
     long t = sc->frame % 120;
     uint32_t alpha = (uint32_t)(t < 60 ? 255 - t * 4 : 15 + (t - 60) * 4);
