@@ -172,6 +172,20 @@ static void step_depth(scene_t* sc, bool forward)
     ryx_set_instance_depth(other, z);
 }
 
+/* A line of text in place of the old one, fixed to the screen: the camera never moves it. */
+static ryx_image_t* replace_text(scene_t* sc, ryx_image_t* old, const char* line, int32_t x,
+                                 int32_t y)
+{
+    if (old)
+        ryx_delete_image(sc->ryx, old);
+    ryx_image_t* text = ryx_put_string(sc->ryx, line, x, y);
+    if (!text)
+        fail(sc, "ryx_put_string");
+    else
+        ryx_set_image_fixed(text, true);
+    return text;
+}
+
 static void update_status(scene_t* sc)
 {
     const sprite_t* s = &sc->sprites[sc->selected];
@@ -180,28 +194,16 @@ static void update_status(scene_t* sc)
     snprintf(line, sizeof line, "%s #%d  depth %d  x%d  %s  %d deg  instance %s  image %s",
              name_of(s), s->index, in->z, s->scale, s->facing_left ? "left" : "right", 90 * s->turn,
              in->enabled ? "on" : "off", s->image->enabled ? "on" : "off");
-    if (sc->status)
-        ryx_delete_image(sc->ryx, sc->status);
-    sc->status = ryx_put_string(sc->ryx, line, 10, 570);
-    if (!sc->status)
-        fail(sc, "ryx_put_string");
-    else
-        ryx_set_image_fixed(sc->status, true);
+    sc->status = replace_text(sc, sc->status, line, 10, 570);
     sc->status_dirty = false;
 }
 
-/* The score, fixed to the top-right corner: the camera never moves it. */
+/* The score, in the top-right corner whatever the camera shows. */
 static void update_score(scene_t* sc)
 {
     char line[32];
     snprintf(line, sizeof line, "score %d", sc->score);
-    if (sc->score_text)
-        ryx_delete_image(sc->ryx, sc->score_text);
-    sc->score_text = ryx_put_string(sc->ryx, line, 680, 12);
-    if (!sc->score_text)
-        fail(sc, "ryx_put_string");
-    else
-        ryx_set_image_fixed(sc->score_text, true);
+    sc->score_text = replace_text(sc, sc->score_text, line, 680, 12);
     sc->score_dirty = false;
 }
 

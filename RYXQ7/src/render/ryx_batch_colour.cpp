@@ -128,7 +128,7 @@ static const void* ryx_at(uintptr_t bytes)
     return reinterpret_cast<const void*>(bytes);
 }
 
-// The batch's vertex layout (as ryx_init sets it in vertex_array) and the colour stream.
+// The batch's vertex layout, as in vertex_array, and the colour stream.
 static void ryx_colour_layout(const ryx_context_t* ctx, ryx_colour_batch* cb)
 {
     glGenVertexArrays(1, &cb->vertex_array);
@@ -185,13 +185,17 @@ bool ryx_colour_ready(ryx_context_t* ctx)
     return true;
 }
 
+// Writes colour for the vertices from cb->count up to end.
+static void ryx_colour_fill(ryx_colour_batch* cb, int32_t end, const uint8_t* colour)
+{
+    for (; cb->count < end; cb->count++)
+        std::memcpy(cb->stream + static_cast<size_t>(cb->count) * 8, colour, 8);
+}
+
 void ryx_colour_quad(ryx_context_t* ctx, const uint8_t* colour)
 {
-    ryx_colour_batch* cb = ctx->colours;
-    for (; cb->count < ctx->vertex_count; cb->count++)
-        std::memcpy(cb->stream + static_cast<size_t>(cb->count) * 8, ryx_no_colour, 8);
-    for (int i = 0; i < 6; i++, cb->count++)
-        std::memcpy(cb->stream + static_cast<size_t>(cb->count) * 8, colour, 8);
+    ryx_colour_fill(ctx->colours, ctx->vertex_count, ryx_no_colour);
+    ryx_colour_fill(ctx->colours, ctx->vertex_count + 6, colour);
 }
 
 static void ryx_colour_use(GLuint program, GLint location, float* sent, const float* matrix)
@@ -208,8 +212,7 @@ bool ryx_colour_flush(ryx_context_t* ctx)
     ryx_colour_batch* cb = ctx->colours;
     if (!cb || cb->count == 0)
         return false;
-    for (; cb->count < ctx->vertex_count; cb->count++)
-        std::memcpy(cb->stream + static_cast<size_t>(cb->count) * 8, ryx_no_colour, 8);
+    ryx_colour_fill(cb, ctx->vertex_count, ryx_no_colour);
     glBindBuffer(GL_ARRAY_BUFFER, cb->buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ctx->vertex_count) * 8, cb->stream,
                  GL_STREAM_DRAW);
