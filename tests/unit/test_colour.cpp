@@ -115,7 +115,8 @@ class ColourPaths : public RyxWindow, public ::testing::WithParamInterface<path_
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
-        ryx_ctx(ryx)->atlas_off = !GetParam().atlas;
+        if (!GetParam().atlas)
+            ryx_test_own_textures(ryx);
     }
 };
 
@@ -177,8 +178,8 @@ TEST_P(ColourPaths, TableMatchesTheModelDrawnPlain)
     const std::vector<GLint> programs = frame.programs();
     const ryx_context_t* ctx = ryx_ctx(ryx);
     for (GLint program : programs) {
-        EXPECT_NE(program, static_cast<GLint>(ctx->program));
-        EXPECT_NE(program, static_cast<GLint>(ctx->single_program));
+        EXPECT_NE(program, static_cast<GLint>(ctx->batch.program));
+        EXPECT_NE(program, static_cast<GLint>(ctx->batch.single_program));
     }
     if (GetParam().way == path::one_texture)
         EXPECT_EQ(programs.size(), 1u);
@@ -276,14 +277,14 @@ TEST_F(Colour, InstancesWithoutColourDrawAsBefore)
     ryx_test_frame frame(ryx);
     const std::vector<std::string> before = record(frame);
     const std::vector<uint8_t> before_pixels = frame.pixels();
-    ASSERT_EQ(ryx_ctx(ryx)->colours, nullptr);
+    ASSERT_EQ(ryx_ctx(ryx)->batch.colours, nullptr);
 
     ASSERT_TRUE(ryx_set_instance_tint(a, 0, 0x10203040));
     ASSERT_TRUE(ryx_set_instance_flash(a, 0, 0xFFFFFF80));
     ASSERT_TRUE(ryx_set_instance_tint(a, 0, 0xFFFFFFFF));
     ASSERT_TRUE(ryx_set_instance_flash(a, 0, 0xFFFFFF00)); // amount 0: none, whatever the colour
     ASSERT_TRUE(ryx_set_instance_flash(b, 2, 0x00000000));
-    ASSERT_NE(ryx_ctx(ryx)->colours, nullptr);
+    ASSERT_NE(ryx_ctx(ryx)->batch.colours, nullptr);
     EXPECT_EQ(record(frame), before);
     EXPECT_TRUE(frame.pixels() == before_pixels);
 
@@ -307,7 +308,7 @@ TEST_F(Colour, RefusedCallsSetTheirErrorAndChangeNothing)
         EXPECT_EQ(ryx_errno, RYX_EIMAGE);
     }
     EXPECT_EQ(ryx_img_ctx(img)->sprites, nullptr);
-    EXPECT_EQ(ryx_ctx(ryx)->colours, nullptr);
+    EXPECT_EQ(ryx_ctx(ryx)->batch.colours, nullptr);
 }
 
 } // namespace

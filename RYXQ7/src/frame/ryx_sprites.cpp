@@ -2,6 +2,8 @@
 // rotation, tint and flash, kept in the image's private context. ryx_batch.cpp turns them into
 // corners and colours.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 #include <cmath>

@@ -2,6 +2,8 @@
 // and the two programs that read it beside the batch's own (one sampler, sixteen). A batch with
 // no coloured quad never comes here, so it draws with the same calls and pixels as before.
 #include "RYXQ7/RYXQ7.h"
+#include "platform/ryx_platform.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -134,7 +136,7 @@ static void ryx_colour_layout(const ryx_context_t* ctx, ryx_colour_batch* cb)
     glGenVertexArrays(1, &cb->vertex_array);
     glGenBuffers(1, &cb->buffer);
     glBindVertexArray(cb->vertex_array);
-    glBindBuffer(GL_ARRAY_BUFFER, ctx->vertex_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, ctx->batch.vertex_buffer);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ryx_vertex_t), ryx_at(0));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ryx_vertex_t), ryx_at(12));
@@ -146,13 +148,13 @@ static void ryx_colour_layout(const ryx_context_t* ctx, ryx_colour_batch* cb)
     glEnableVertexAttribArray(3);
     glVertexAttribIPointer(4, 4, GL_UNSIGNED_BYTE, 8, ryx_at(4));
     glEnableVertexAttribArray(4);
-    glBindVertexArray(ctx->vertex_array);
-    glBindBuffer(GL_ARRAY_BUFFER, ctx->vertex_buffer);
+    glBindVertexArray(ctx->batch.vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, ctx->batch.vertex_buffer);
 }
 
 bool ryx_colour_ready(ryx_context_t* ctx)
 {
-    if (ctx->colours)
+    if (ctx->batch.colours)
         return true;
     ryx_owned_t<ryx_colour_batch> cb(ryx_calloc<ryx_colour_batch>(1));
     if (!cb)
@@ -179,9 +181,9 @@ bool ryx_colour_ready(ryx_context_t* ctx)
         std::snprintf(name, sizeof(name), "Texture%d", unit);
         glUniform1i(glGetUniformLocation(cb->program, name), unit);
     }
-    glUseProgram(ctx->program);
+    glUseProgram(ctx->batch.program);
     ryx_colour_layout(ctx, cb.get());
-    ctx->colours = cb.release();
+    ctx->batch.colours = cb.release();
     return true;
 }
 
@@ -194,8 +196,8 @@ static void ryx_colour_fill(ryx_colour_batch* cb, int32_t end, const uint8_t* co
 
 void ryx_colour_quad(ryx_context_t* ctx, const uint8_t* colour)
 {
-    ryx_colour_fill(ctx->colours, ctx->vertex_count, ryx_no_colour);
-    ryx_colour_fill(ctx->colours, ctx->vertex_count + 6, colour);
+    ryx_colour_fill(ctx->batch.colours, ctx->batch.vertex_count, ryx_no_colour);
+    ryx_colour_fill(ctx->batch.colours, ctx->batch.vertex_count + 6, colour);
 }
 
 static void ryx_colour_use(GLuint program, GLint location, float* sent, const float* matrix)
@@ -209,44 +211,45 @@ static void ryx_colour_use(GLuint program, GLint location, float* sent, const fl
 
 bool ryx_colour_flush(ryx_context_t* ctx)
 {
-    ryx_colour_batch* cb = ctx->colours;
+    ryx_colour_batch* cb = ctx->batch.colours;
     if (!cb || cb->count == 0)
         return false;
-    ryx_colour_fill(cb, ctx->vertex_count, ryx_no_colour);
+    ryx_colour_fill(cb, ctx->batch.vertex_count, ryx_no_colour);
     glBindBuffer(GL_ARRAY_BUFFER, cb->buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ctx->vertex_count) * 8, cb->stream,
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ctx->batch.vertex_count) * 8, cb->stream,
                  GL_STREAM_DRAW);
     glBindVertexArray(cb->vertex_array);
     // The paths of the plain batch: all on unit 0 or few runs on the one-sampler program, run by
     // run with each run's texture put on unit 0; more runs on the sixteen-way one.
-    const bool single = ctx->unit0_count == ctx->vertex_count;
-    if (single || ctx->run_count <= RYX_RUNS) {
-        ryx_colour_use(cb->single, cb->single_projection, cb->single_matrix, ctx->projection);
+    const bool single = ctx->batch.unit0_count == ctx->batch.vertex_count;
+    if (single || ctx->batch.run_count <= RYX_RUNS) {
+        ryx_colour_use(cb->single, cb->single_projection, cb->single_matrix, ctx->batch.projection);
         if (single) {
-            glDrawArrays(GL_TRIANGLES, 0, ctx->vertex_count);
+            glDrawArrays(GL_TRIANGLES, 0, ctx->batch.vertex_count);
         } else {
             glActiveTexture(GL_TEXTURE0);
-            for (int32_t run = 0; run < ctx->run_count; run++) {
-                const int32_t start = ctx->run_start[run];
-                const int32_t end =
-                    run + 1 < ctx->run_count ? ctx->run_start[run + 1] : ctx->vertex_count;
-                glBindTexture(GL_TEXTURE_2D, ctx->slot_textures[ctx->run_slot[run]]);
+            for (int32_t run = 0; run < ctx->batch.run_count; run++) {
+                const int32_t start = ctx->batch.run_start[run];
+                const int32_t end = run + 1 < ctx->batch.run_count ? ctx->batch.run_start[run + 1]
+                                                                   : ctx->batch.vertex_count;
+                glBindTexture(GL_TEXTURE_2D, ctx->batch.slot_textures[ctx->batch.run_slot[run]]);
                 glDrawArrays(GL_TRIANGLES, start, end - start);
             }
         }
     } else {
-        ryx_colour_use(cb->program, cb->program_projection, cb->program_matrix, ctx->projection);
-        glDrawArrays(GL_TRIANGLES, 0, ctx->vertex_count);
+        ryx_colour_use(cb->program, cb->program_projection, cb->program_matrix,
+                       ctx->batch.projection);
+        glDrawArrays(GL_TRIANGLES, 0, ctx->batch.vertex_count);
     }
-    glBindVertexArray(ctx->vertex_array);
-    glBindBuffer(GL_ARRAY_BUFFER, ctx->vertex_buffer);
-    glUseProgram(ctx->program);
+    glBindVertexArray(ctx->batch.vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, ctx->batch.vertex_buffer);
+    glUseProgram(ctx->batch.program);
     cb->count = 0;
     return true;
 }
 
 void ryx_colour_free(ryx_context_t* ctx)
 {
-    std::free(ctx->colours);
-    ctx->colours = nullptr;
+    std::free(ctx->batch.colours);
+    ctx->batch.colours = nullptr;
 }
