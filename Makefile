@@ -153,8 +153,20 @@ soak-asan: lodepng-source
 bench-frames: bench
 	$(XVFB) python3 bench/bench_frames.py $(BENCH_BUILD)
 
+# The same run with the peer programs of ../shared/peers beside the library's (built into
+# build/peers by their own script, which installs SDL2, SFML and Allegro when run as root): W0-W3
+# unless WORKLOADS says otherwise.
+PEERS_SOURCE ?= ../shared/peers
+PEERS_BUILD  ?= build/peers
+.PHONY: bench-peers
+bench-peers: bench
+	@[ -f $(PEERS_SOURCE)/build.sh ] || { echo "bench-peers: no $(PEERS_SOURCE)/build.sh"; exit 1; }
+	bash $(PEERS_SOURCE)/build.sh $(PEERS_BUILD)
+	$(XVFB) env PEERS=$(PEERS_BUILD) WORKLOADS=$${WORKLOADS:-W0,W1,W2,W2b,W3} \
+		python3 bench/bench_frames.py $(BENCH_BUILD)
+
 # Instructions per frame under callgrind, the same on a busy machine as on an idle one:
-# `WORKLOADS=W0,W4 make bench-instructions`.
+# `WORKLOADS=W0,W4 make bench-instructions`; with PEERS=build/peers, glfw_bench ideal beside them.
 .PHONY: bench-instructions
 bench-instructions: bench
 	$(XVFB) python3 bench/bench_instructions.py $(BENCH_BUILD)
