@@ -35,6 +35,12 @@ void ryx_flush_batch(ryx_context_t* ctx)
     glBindBuffer(GL_ARRAY_BUFFER, ctx->vertex_buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ctx->vertex_count) * sizeof(ryx_vertex_t),
                  ctx->vertices, GL_STATIC_DRAW);
+    // Opaque pixels blend to themselves: blending would read and mix every pixel under the quads
+    // for nothing. ryx_draw_scene turns it back on.
+    if (ctx->batch_opaque != ctx->blend_off) {
+        ctx->blend_off = ctx->batch_opaque;
+        ctx->blend_off ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
+    }
     // Every vertex samples unit 0: the one-sampler program draws the same pixels for a
     // fraction of the work. `program` is current again before anything else can run.
     const bool single = ctx->single_program && ctx->unit0_count == ctx->vertex_count;
@@ -151,6 +157,10 @@ static void ryx_sprite_vertices(ryx_vertex_t* v, const ryx_image_t* img,
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance)
 {
     const ryx_image_context_t* image_ctx = ryx_img_ctx(img);
+    if (image_ctx->opaque != ctx->batch_opaque) {
+        ryx_flush_batch(ctx);
+        ctx->batch_opaque = image_ctx->opaque;
+    }
     const int8_t tex = ryx_find_slot(ctx, image_ctx->texture);
     ryx_vertex_t* v = ctx->vertices + ctx->vertex_count;
     // Images none of whose instances uses a sprite property stop at the pointer test.

@@ -112,6 +112,9 @@ typedef struct ryx_image_context {
     int32_t atlas_width;
     int32_t atlas_height;
     struct ryx_context* owner;
+    // The caller's promise that every pixel has alpha 255 (ryx_set_image_opaque): its quads are
+    // drawn in batches of their own with blending off.
+    bool opaque;
 } ryx_image_context_t;
 
 // An atlas page: a shared texture and the packer that places rectangles in it (ryx_atlas.cpp).
@@ -286,6 +289,10 @@ typedef struct ryx_context {
     int32_t run_count;
     int32_t run_start[RYX_RUNS];
     int8_t run_slot[RYX_RUNS];
+    // Whether the batch holds quads of opaque images (a batch never mixes them with others), and
+    // whether GL_BLEND is off: only while such a batch is drawn, within ryx_draw_scene.
+    bool batch_opaque;
+    bool blend_off;
     // Frames of ryx_loop ended so far, and what records, replays and captures them (NULL until
     // one of those calls, or the environment, asks for it).
     uint64_t frame;

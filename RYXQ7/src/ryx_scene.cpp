@@ -133,6 +133,11 @@ void ryx_draw_scene(ryx_context_t* ctx)
     if (intact)
         ryx_draw_queue(ctx);
     ryx_flush_batch(ctx);
+    ctx->batch_opaque = false;
+    if (ctx->blend_off) {
+        glEnable(GL_BLEND);
+        ctx->blend_off = false;
+    }
     if (width > 0) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
