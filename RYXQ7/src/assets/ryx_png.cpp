@@ -11,6 +11,7 @@
 // and its Adler-32 checked here: on high-entropy pictures (photographs) the decoder's own inflate
 // is most of a load. Everything else (chunks, filters, conversion, errors) stays the decoder's.
 #include "RYXQ7/RYXQ7.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #include <libdeflate.h>
