@@ -71,7 +71,9 @@ RYX_NEXT_FIELD(ryx_batch_t, vertex_count, unit0_count, int32_t);
 RYX_NEXT_FIELD(ryx_batch_t, unit0_count, run_count, int32_t);
 RYX_NEXT_FIELD(ryx_batch_t, run_count, run_start, int32_t[RYX_RUNS]);
 RYX_NEXT_FIELD(ryx_batch_t, run_start, run_slot, int8_t[RYX_RUNS]);
-RYX_NEXT_FIELD(ryx_batch_t, run_slot, vertices, ryx_vertex_t[RYX_BATCH_SIZE]);
+RYX_NEXT_FIELD(ryx_batch_t, run_slot, opaque, bool);
+RYX_NEXT_FIELD(ryx_batch_t, opaque, blend_off, bool);
+RYX_NEXT_FIELD(ryx_batch_t, blend_off, vertices, ryx_vertex_t[RYX_BATCH_SIZE]);
 
 RYX_FIRST_FIELD(ryx_hooks_t, key, ryx_key_slot_t);
 RYX_NEXT_FIELD(ryx_hooks_t, key, character, ryx_char_slot_t);
@@ -129,6 +131,7 @@ RYX_NEXT_FIELD(ryx_image_context_t, atlas_x, atlas_y, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_y, atlas_width, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_width, atlas_height, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_height, owner, ryx_context*);
+RYX_NEXT_FIELD(ryx_image_context_t, owner, opaque, bool);
 
 RYX_FIRST_FIELD(ryx_sprite_t, source_x, uint32_t);
 RYX_NEXT_FIELD(ryx_sprite_t, source_x, source_y, uint32_t);
