@@ -72,6 +72,8 @@ bool setup(bench* b, const frames::workload& load)
         b->canvas = ryx_new_image(b->ryx, frames::window_width, frames::window_height);
         if (!b->canvas || ryx_image_to_window(b->ryx, b->canvas, 0, 0) < 0)
             return fail("full-window image");
+        // Every pixel the frames write has alpha 255.
+        ryx_set_image_opaque(b->canvas, true);
         if (load.what == frames::kind::full_window)
             return true;
         ryx_image_t* sprite =

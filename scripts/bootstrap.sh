@@ -18,6 +18,7 @@ group_build=(
     libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies
     libstb-dev                              # stb_rect_pack.h, the atlas pages' packer
     libgif-dev                              # giflib: captured runs as animated GIFs
+    libdeflate-dev                          # libdeflate: inflates PNG image data for LodePNG
     xvfb xauth xdotool                      # `make run` without a display: a virtual X server
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
 )
@@ -35,7 +36,7 @@ group_test=(
     clang-format                            # make format-check
     git                                     # format-check lists the tracked sources
 )
-group_bench=(libbenchmark-dev python3)
+group_bench=(libbenchmark-dev python3 libpng-dev)   # libpng: bench_assets' PNG floor
 group_fuzz=(clang libclang-rt-dev)
 # sources: fetch_sources.sh, LodePNG's source for the fuzz and sanitizer builds.
 group_sources=(dpkg-dev debian-archive-keyring)

@@ -125,6 +125,9 @@ typedef struct ryx_image_context {
     struct ryx_context* owner;
     // Drawn where its instances say on the screen, whatever the camera (ryx_set_image_fixed).
     bool fixed;
+    // The caller's promise that every pixel has alpha 255 (ryx_set_image_opaque): its quads are
+    // drawn in batches of their own with blending off.
+    bool opaque;
 } ryx_image_context_t;
 
 // An atlas page: a shared texture and the packer that places rectangles in it (ryx_atlas.cpp).
@@ -250,6 +253,10 @@ typedef struct ryx_batch {
     // The programs and the stream that draw tinted and flashed instances (ryx_batch_colour.cpp),
     // made at the first ryx_set_instance_tint or _flash; NULL until then.
     struct ryx_colour_batch* colours;
+    // Whether the batch holds quads of opaque images (a batch never mixes them with others), and
+    // whether GL_BLEND is off: only while such a batch is drawn, within ryx_draw_scene.
+    bool opaque;
+    bool blend_off;
     ryx_vertex_t vertices[RYX_BATCH_SIZE];
 } ryx_batch_t;
 

@@ -46,6 +46,7 @@ cp "$deps/glfw3/LICENSE.md" "$licences/GLFW.LICENSE.md"
 cp "$deps/lodepng/LICENSE" "$licences/LodePNG.LICENSE"
 cp "$deps/libstb/LICENSE" "$licences/stb.LICENSE"
 cp "$deps/giflib/COPYING" "$licences/giflib.LICENSE"
+cp "$deps/libdeflate/COPYING" "$licences/libdeflate.LICENSE"
 find "$stage" -depth -type d -empty -delete
 cp "$source_dir/README.md" "$stage/"
 cp -r "$source_dir/docs" "$stage/"

@@ -331,6 +331,16 @@ RYX_API void ryx_put_pixel(ryx_image_t* image, uint32_t x, uint32_t y, uint32_t 
 RYX_API void ryx_draw_pixel(uint8_t* pixel, uint32_t colour);
 
 /*
+ * Promises (opaque true) that every pixel of the image has alpha 255, now and in every frame
+ * until the promise is taken back (opaque false, the default for every new image). Its instances
+ * are then drawn without blending, which gives the same pixels for a fraction of the work on a
+ * software renderer: a full-window picture rewritten every frame (a raycaster, an emulator's
+ * screen) costs less per frame. A pixel whose alpha is below 255 breaks the promise and is drawn
+ * as it is, replacing what lay under it instead of blending with it.
+ */
+RYX_API void ryx_set_image_opaque(ryx_image_t* image, bool opaque);
+
+/*
  * Places the image in the window with its top-left corner at (x, y). The new instance is
  * enabled and lies in front of every instance made before it.
  *

@@ -73,7 +73,9 @@ RYX_NEXT_FIELD(ryx_batch_t, unit0_count, run_count, int32_t);
 RYX_NEXT_FIELD(ryx_batch_t, run_count, run_start, int32_t[RYX_RUNS]);
 RYX_NEXT_FIELD(ryx_batch_t, run_start, run_slot, int8_t[RYX_RUNS]);
 RYX_NEXT_FIELD(ryx_batch_t, run_slot, colours, struct ryx_colour_batch*);
-RYX_NEXT_FIELD(ryx_batch_t, colours, vertices, ryx_vertex_t[RYX_BATCH_SIZE]);
+RYX_NEXT_FIELD(ryx_batch_t, colours, opaque, bool);
+RYX_NEXT_FIELD(ryx_batch_t, opaque, blend_off, bool);
+RYX_NEXT_FIELD(ryx_batch_t, blend_off, vertices, ryx_vertex_t[RYX_BATCH_SIZE]);
 
 RYX_FIRST_FIELD(ryx_hooks_t, key, ryx_key_slot_t);
 RYX_NEXT_FIELD(ryx_hooks_t, key, character, ryx_char_slot_t);
@@ -132,6 +134,7 @@ RYX_NEXT_FIELD(ryx_image_context_t, atlas_y, atlas_width, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_width, atlas_height, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_height, owner, ryx_context*);
 RYX_NEXT_FIELD(ryx_image_context_t, owner, fixed, bool);
+RYX_NEXT_FIELD(ryx_image_context_t, fixed, opaque, bool);
 
 RYX_FIRST_FIELD(ryx_sprite_t, source_x, uint32_t);
 RYX_NEXT_FIELD(ryx_sprite_t, source_x, source_y, uint32_t);

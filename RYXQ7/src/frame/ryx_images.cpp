@@ -90,6 +90,11 @@ void ryx_delete_image(ryx_t* ryx, ryx_image_t* image)
     ryx_freen(6, image->pixels, image->instances, image_ctx->sprites, image_ctx, node, image);
 }
 
+void ryx_set_image_opaque(ryx_image_t* image, bool opaque)
+{
+    ryx_img_ctx(image)->opaque = opaque;
+}
+
 bool ryx_resize_image(ryx_image_t* image, uint32_t width, uint32_t height)
 {
     if (ryx_bad_size(width, height))

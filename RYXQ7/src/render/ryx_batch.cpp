@@ -63,6 +63,12 @@ void ryx_flush_batch(ryx_context_t* ctx)
     glBufferData(GL_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(ctx->batch.vertex_count) * sizeof(ryx_vertex_t),
                  ctx->batch.vertices, GL_STATIC_DRAW);
+    // Opaque pixels blend to themselves: blending would read and mix every pixel under the quads
+    // for nothing. ryx_draw_scene turns it back on.
+    if (ctx->batch.opaque != ctx->batch.blend_off) {
+        ctx->batch.blend_off = ctx->batch.opaque;
+        ctx->batch.blend_off ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
+    }
     if (!ryx_colour_flush(ctx))
         ryx_draw_plain(ctx);
     ctx->batch.vertex_count = 0;
@@ -70,6 +76,16 @@ void ryx_flush_batch(ryx_context_t* ctx)
     ctx->batch.run_count = 0;
     for (uint32_t& slot : ctx->batch.slot_textures)
         slot = 0;
+}
+
+void ryx_end_batches(ryx_context_t* ctx)
+{
+    ryx_flush_batch(ctx);
+    ctx->batch.opaque = false;
+    if (ctx->batch.blend_off) {
+        glEnable(GL_BLEND);
+        ctx->batch.blend_off = false;
+    }
 }
 
 static int8_t ryx_claim_slot(ryx_context_t* ctx, int8_t slot, uint32_t texture)
@@ -164,10 +180,17 @@ static void ryx_sprite_vertices(ryx_vertex_t* v, const ryx_image_t* img,
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance)
 {
     const ryx_image_context_t* image_ctx = ryx_img_ctx(img);
-    const int8_t tex = ryx_find_slot(ctx, image_ctx->texture);
-    ryx_vertex_t* v = ctx->batch.vertices + ctx->batch.vertex_count;
     // Images none of whose instances uses a sprite property stop at the pointer test.
     const ryx_sprite_t* sprite = image_ctx->sprites ? ryx_sprite_of(img, instance) : nullptr;
+    // A tint or a flash may make an opaque image's pixels translucent: only its plain quads
+    // skip blending.
+    const bool opaque = image_ctx->opaque && !(sprite && (sprite->flags & RYX_SPRITE_COLOUR));
+    if (opaque != ctx->batch.opaque) {
+        ryx_flush_batch(ctx);
+        ctx->batch.opaque = opaque;
+    }
+    const int8_t tex = ryx_find_slot(ctx, image_ctx->texture);
+    ryx_vertex_t* v = ctx->batch.vertices + ctx->batch.vertex_count;
     if (sprite && (sprite->flags & RYX_SPRITE_SHAPE)) {
         ryx_sprite_vertices(v, img, instance, sprite, tex, image_ctx);
     } else {

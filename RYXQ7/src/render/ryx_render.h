@@ -26,6 +26,8 @@ uint32_t ryx_new_texture(void);
 void ryx_update_matrix(const ryx_t* ryx);
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
 void ryx_flush_batch(ryx_context_t* ctx);
+// The end of a scene: draws what the batch holds and leaves blending on, as outside scenes.
+void ryx_end_batches(ryx_context_t* ctx);
 
 // --- Colour per instance (ryx_batch_colour.cpp) ---
 
