@@ -8,7 +8,7 @@
   check_docs.py reference [ROOT]  docs/reference.md has one entry for every function the public
                                   headers declare and none for a function they do not; its error
                                   table gives every error number with the message of the one table
-                                  in RYXQ7/src/ryx_error.cpp
+                                  in RYXQ7/src/core/ryx_error.cpp
 
 ROOT is the repository (default: the folder above this script's). Exit status 2: a file the
 check needs could not be read or parsed. Only the Python 3 standard library is used.
@@ -28,7 +28,7 @@ import sys
 import urllib.parse
 
 HEADERS = ["RYXQ7/include/RYXQ7/RYXQ7.h", "RYXQ7/include/RYXQ7/RYXQ7_Input.h"]
-ERROR_TABLE = "RYXQ7/src/ryx_error.cpp"
+ERROR_TABLE = "RYXQ7/src/core/ryx_error.cpp"
 REFERENCE = "docs/reference.md"
 ERROR_ENUM = "ryx_errno_t"
 

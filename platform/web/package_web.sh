@@ -23,7 +23,7 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 rm -rf "$stage/share" "$stage/lib/pkgconfig"
 licences=$stage/licenses
 mkdir -p "$licences"
-cp "$source_dir/RYXQ7/src/ryx_font_atlas.LICENSE" "$licences/font.LICENSE"
+cp "$source_dir/RYXQ7/src/text/ryx_font_atlas.LICENSE" "$licences/font.LICENSE"
 cp "$sources/lodepng/LICENSE" "$licences/LodePNG.LICENSE"
 [ -f "$sources/libstb/LICENSE" ] && cp "$sources/libstb/LICENSE" "$licences/stb.LICENSE"
 cp "$source_dir/README.md" "$stage/"

@@ -41,7 +41,7 @@ fi
 
 licences=$stage/licenses
 mkdir -p "$licences"
-cp "$source_dir/RYXQ7/src/ryx_font_atlas.LICENSE" "$licences/font.LICENSE"
+cp "$source_dir/RYXQ7/src/text/ryx_font_atlas.LICENSE" "$licences/font.LICENSE"
 cp "$deps/glfw3/LICENSE.md" "$licences/GLFW.LICENSE.md"
 cp "$deps/lodepng/LICENSE" "$licences/LodePNG.LICENSE"
 cp "$deps/libstb/LICENSE" "$licences/stb.LICENSE"

@@ -105,7 +105,7 @@ Back to [the top](#guide) and to the [README](../README.md#fixture).
 FILES = {
     "RYXQ7/include/RYXQ7/RYXQ7.h": HEADER,
     "RYXQ7/include/RYXQ7/RYXQ7_Input.h": INPUT_HEADER,
-    "RYXQ7/src/ryx_error.cpp": ERRORS,
+    "RYXQ7/src/core/ryx_error.cpp": ERRORS,
     "docs/reference.md": REFERENCE,
     "README.md": README,
     "docs/guide.md": GUIDE,
@@ -149,7 +149,7 @@ CASES = {
     "WrongErrorMessage": (
         edit("docs/reference.md", '"The size is wrong"', '"The size is off"'),
         "reference", 1, r'^docs/reference\.md:11: RYX_EDIM: the message is "The size is wrong" '
-                        r'\(RYXQ7/src/ryx_error\.cpp:4\), the row says "The size is off"$'),
+                        r'\(RYXQ7/src/core/ryx_error\.cpp:4\), the row says "The size is off"$'),
     "WrongErrorNumber": (
         edit("docs/reference.md", "`RYX_EPOS` 2", "`RYX_EPOS` 3"),
         "reference", 1, r"^docs/reference\.md:12: RYX_EPOS is 2 in RYXQ7/include/RYXQ7/RYXQ7\.h, "
@@ -159,9 +159,9 @@ CASES = {
         "reference", 1, r"^RYXQ7/include/RYXQ7/RYXQ7\.h:11: RYX_EPOS has no row in the error "
                         r"table of docs/reference\.md$"),
     "MessageTableShort": (
-        edit("RYXQ7/src/ryx_error.cpp", '    "The place is wrong",\n', ""),
+        edit("RYXQ7/src/core/ryx_error.cpp", '    "The place is wrong",\n', ""),
         "reference", 1, r"^RYXQ7/include/RYXQ7/RYXQ7\.h:11: RYX_EPOS \(2\) has no message in "
-                        r"RYXQ7/src/ryx_error\.cpp, which holds 2$"),
+                        r"RYXQ7/src/core/ryx_error\.cpp, which holds 2$"),
 }
 
 

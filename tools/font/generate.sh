@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates RYXQ7/src/ryx_font_atlas.inc, the built-in font's pixels, from DejaVu Sans Mono.
+# Regenerates RYXQ7/src/text/ryx_font_atlas.inc, the built-in font's pixels, from DejaVu Sans Mono.
 # Needs g++, pkg-config, libfreetype-dev, liblodepng-dev and fonts-dejavu-core; the library's
 # build needs none of them, because the generated file is committed.
 #
@@ -20,4 +20,4 @@ trap 'rm -rf "$work"' EXIT
 g++ -std=c++17 -O2 -Wall -Wextra -Wpedantic "$here/gen_font_atlas.cpp" -o "$work/gen_font_atlas" \
     $(pkg-config --cflags --libs freetype2) -llodepng
 "$work/gen_font_atlas" "$font" "$work/ryx_font_atlas.inc" "$@"
-mv "$work/ryx_font_atlas.inc" "$root/RYXQ7/src/ryx_font_atlas.inc"
+mv "$work/ryx_font_atlas.inc" "$root/RYXQ7/src/text/ryx_font_atlas.inc"
