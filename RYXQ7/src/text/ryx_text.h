@@ -14,6 +14,9 @@ constexpr size_t ryx_glyph_cache_budget = size_t{1} << 20;
 // The largest em a scalable font is set to: one glyph then stays near the cache's size.
 constexpr uint32_t ryx_font_max_pixels = 1024;
 
+// C linkage, as for every symbol the library defines.
+extern "C" {
+
 // The code point at *text, which must not be the terminating NUL; *text moves past it. Each
 // maximal invalid part (a stray or truncated byte run, an overlong form, a surrogate, a value above
 // U+10FFFF) gives one U+FFFD. A NUL is never a continuation byte, so nothing past it is read.
@@ -22,5 +25,7 @@ uint32_t ryx_utf8_next(const char** text);
 struct ryx_font;
 // Bytes the font's glyph cache holds now, its records included: what the budget bounds.
 size_t ryx_font_cached_bytes(const struct ryx_font* font);
+
+} // extern "C"
 
 #endif // RYX_TEXT_H
