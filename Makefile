@@ -180,12 +180,13 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 web:
 	@scripts/bootstrap.sh web
-	scripts/fetch_sources.sh $(SOURCES) lodepng libstb giflib
+	scripts/fetch_sources.sh $(SOURCES) lodepng libstb giflib freetype
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_CMAKE) -DCMAKE_BUILD_TYPE=Release \
 		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_INSTALL=ON -DRYXQ7_RELOCATABLE=ON -DRYXQ7_BUILD_EXAMPLES=ON \
 		-DRYXQ7_LODEPNG_SOURCE_DIR=$(CURDIR)/$(SOURCES)/lodepng -DRYXQ7_WEB_DIR=$(CURDIR)/$(WEB_BUILD) \
 		-DRYXQ7_STB_INCLUDE_DIR=$(CURDIR)/$(SOURCES)/libstb \
-		-DRYXQ7_GIFLIB_SOURCE_DIR=$(CURDIR)/$(SOURCES)/giflib
+		-DRYXQ7_GIFLIB_SOURCE_DIR=$(CURDIR)/$(SOURCES)/giflib \
+		-DRYXQ7_FREETYPE_SOURCE_DIR=$(CURDIR)/$(SOURCES)/freetype
 	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS)
 	@echo "web: the pages are in $(WEB_BUILD)/; make serve-web shows them"
 

@@ -28,7 +28,7 @@ constexpr int width = 800, height = 480;
 const std::string& paragraph()
 {
     static const std::string text = [] {
-        const char* words[] = {"The",   "quick", "brown", "fox",  "jumps",  "over", "lazy",
+        const char* words[] = {"The",   "quick", "brown",   "fox",  "jumps", "over", "lazy",
                                "dogs;", "AVAST", "Kerning", "wave", "Typo,", "1234", "level"};
         std::string out;
         size_t w = 0;
@@ -113,8 +113,8 @@ void sdl_ttf_blended_blit(benchmark::State& state)
         TTF_Quit();
         return;
     }
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     const SDL_Color white = {255, 255, 255, 255};
     const char* text = paragraph().c_str();
     SDL_FreeSurface(TTF_RenderUTF8_Blended_Wrapped(font, text, white, 0));

@@ -62,6 +62,7 @@ for group in "${groups[@]}"; do
             emscripten                              # emcc, with its own clang, lld and binaryen
             chromium                                # the headless browser the page tests drive
             python3                                 # serves build/web (python3 -m http.server)
+            fonts-dejavu-core xfonts-base fonts-droid-fallback  # the page's glyph table
         )
         command -v npm >/dev/null || packages+=(npm)   # puppeteer-core (a pinned version)
         ;;

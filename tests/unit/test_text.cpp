@@ -98,9 +98,18 @@ TEST(Utf8, DecodesValidFormsAndGivesOneReplacementPerMaximalInvalidPart)
         {"surrogate", "\xED\xA0\x80", {R, R, R}},
         {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
         {"F5 lead", "\xF5\x80", {R, R}},
-        {"stray continuation", "\x80" "A", {R, 'A'}},
-        {"truncated then ascii", "\xE2\x82" "A", {R, 'A'}},
-        {"truncated four", "\xF0\x9F\x98" "A", {R, 'A'}},
+        {"stray continuation",
+         "\x80"
+         "A",
+         {R, 'A'}},
+        {"truncated then ascii",
+         "\xE2\x82"
+         "A",
+         {R, 'A'}},
+        {"truncated four",
+         "\xF0\x9F\x98"
+         "A",
+         {R, 'A'}},
         {"truncated at the end", "A\xF0\x9F", {'A', R}},
     };
     for (const auto& c : cases) {
@@ -271,7 +280,11 @@ TEST(Text, BitmapFontDrawsEachGlyphsOwnPixelsAtAnyRequestedSizeInBothModes)
             SCOPED_TRACE(testing::Message() << pixels << " px, mode " << mode);
             font_ptr font(ryx_load_font_memory(bdf.data(), bdf.size(), pixels, mode));
             ASSERT_NE(font, nullptr) << ryx_strerror(ryx_errno);
-            EXPECT_EQ(coverage(font.get(), "Ag\xC3\xA9" "A", 30, 12), want);
+            EXPECT_EQ(coverage(font.get(),
+                               "Ag\xC3\xA9"
+                               "A",
+                               30, 12),
+                      want);
             ryx_font_metrics_t m;
             ryx_get_font_metrics(font.get(), &m);
             EXPECT_EQ(m.ascent, 7);
@@ -410,10 +423,22 @@ TEST(Text, InvalidUtf8DrawsTheReplacementCharacter)
         const char* name;
         std::string bytes, same_as;
     } cases[] = {
-        {"overlong", "a\xC0\xAF" "b", "a" + fffd + fffd + "b"},
-        {"surrogate", "a\xED\xA0\x80" "b", "a" + fffd + fffd + fffd + "b"},
-        {"truncated", "a\xE2\x82" "b", "a" + fffd + "b"},
-        {"above U+10FFFF", "a\xF4\x90\x80\x80" "b", "a" + fffd + fffd + fffd + fffd + "b"},
+        {"overlong",
+         "a\xC0\xAF"
+         "b",
+         "a" + fffd + fffd + "b"},
+        {"surrogate",
+         "a\xED\xA0\x80"
+         "b",
+         "a" + fffd + fffd + fffd + "b"},
+        {"truncated",
+         "a\xE2\x82"
+         "b",
+         "a" + fffd + "b"},
+        {"above U+10FFFF",
+         "a\xF4\x90\x80\x80"
+         "b",
+         "a" + fffd + fffd + fffd + fffd + "b"},
         {"truncated at the end", "ab\xF0\x9F\x98", "ab" + fffd},
     };
     const std::vector<uint8_t> blank(200 * 20, 0);
@@ -497,12 +522,12 @@ TEST(Text, ScalableTextIsBlendedAndClippedAsDrawStringAtAnyPosition)
                     const auto sa =
                         static_cast<uint8_t>(std::floor(cov * (colour & 0xFF) / 255.0 + 0.5));
                     const ryx_test_rgba want = ryx_test_over(
-                        before[iy * 64 + ix], {static_cast<uint8_t>(colour >> 24),
-                                               static_cast<uint8_t>(colour >> 16),
-                                               static_cast<uint8_t>(colour >> 8), sa});
+                        before[iy * 64 + ix],
+                        {static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour >> 16),
+                         static_cast<uint8_t>(colour >> 8), sa});
                     if (img.at(ix, iy) != want && wrong++ < 3)
-                        ADD_FAILURE() << "pixel " << ix << ", " << iy << ": got "
-                                      << img.at(ix, iy) << ", want " << want;
+                        ADD_FAILURE() << "pixel " << ix << ", " << iy << ": got " << img.at(ix, iy)
+                                      << ", want " << want;
                 }
             }
         }

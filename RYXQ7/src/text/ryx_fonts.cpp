@@ -25,10 +25,10 @@ struct ryx_glyph_t {
     ryx_glyph_t* older = nullptr;
     ryx_glyph_t* chain = nullptr; // the next glyph of the same bucket
     uint32_t code = 0;
-    uint32_t index = 0;                // in the face of source
+    uint32_t index = 0;                 // in the face of source
     const ryx_font_t* source = nullptr; // the font whose face drew it: kerning stays within one
-    int32_t left = 0;                  // ink's first column, right of the pen
-    int32_t top = 0;                   // ink's first row, above the baseline
+    int32_t left = 0;                   // ink's first column, right of the pen
+    int32_t top = 0;                    // ink's first row, above the baseline
     int32_t width = 0;
     int32_t height = 0;
     int64_t advance = 0; // 26.6 pixels
@@ -159,14 +159,14 @@ bool ryx_copy_coverage(const ryx_font_t* font, const FT_Bitmap& bitmap, uint8_t*
     const size_t width = src->width, rows = src->rows;
     const auto pitch = static_cast<ptrdiff_t>(src->pitch);
     // A negative pitch means rows stored bottom to top: the top row is the last in memory.
-    const uint8_t* top = pitch < 0 ? src->buffer + static_cast<ptrdiff_t>(rows - 1) * -pitch
-                                   : src->buffer;
+    const uint8_t* top =
+        pitch < 0 ? src->buffer + static_cast<ptrdiff_t>(rows - 1) * -pitch : src->buffer;
     const uint32_t levels = src->pixel_mode == FT_PIXEL_MODE_MONO ? 2 : src->num_grays;
     for (size_t y = 0; y < rows; y++) {
         const uint8_t* row = top + static_cast<ptrdiff_t>(y) * pitch;
         for (size_t x = 0; x < width; x++) {
-            uint32_t v = src->pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1
-                                                                : row[x];
+            uint32_t v =
+                src->pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
             v = levels > 1 ? std::min<uint32_t>(v, levels - 1) * 255 / (levels - 1) : 0;
             if (font->mode == RYX_FONT_CRISP)
                 v = v >= 128 ? 255 : 0;
@@ -410,8 +410,8 @@ ryx_font_t* ryx_font_from_bytes(uint8_t* data, size_t size, uint32_t pixel_heigh
     if (FT_New_Library(&font->memory, &font->library) != 0)
         return fail(RYX_ENOMEM);
     FT_Add_Default_Modules(font->library);
-    const FT_Error opened = FT_New_Memory_Face(font->library, font->data,
-                                               static_cast<FT_Long>(size), 0, &font->face);
+    const FT_Error opened =
+        FT_New_Memory_Face(font->library, font->data, static_cast<FT_Long>(size), 0, &font->face);
     if (opened != 0)
         return fail(opened == FT_Err_Out_Of_Memory ? RYX_ENOMEM : RYX_EBADFONT);
     FT_Face face = font->face;
@@ -447,8 +447,7 @@ ryx_font_t* ryx_font_from_bytes(uint8_t* data, size_t size, uint32_t pixel_heigh
 
 bool ryx_font_args_ok(uint32_t pixel_height, ryx_font_mode_t mode)
 {
-    if (pixel_height > ryx_font_max_pixels ||
-        (mode != RYX_FONT_SMOOTH && mode != RYX_FONT_CRISP))
+    if (pixel_height > ryx_font_max_pixels || (mode != RYX_FONT_SMOOTH && mode != RYX_FONT_CRISP))
         return ryx_error(RYX_ERANGE);
     return true;
 }
@@ -601,6 +600,6 @@ void ryx_measure_text(ryx_font_t* font, const char* utf8, int32_t* width, int32_
     if (width)
         *width = static_cast<int32_t>(std::min<int64_t>(widest, INT32_MAX));
     if (height)
-        *height = static_cast<int32_t>(
-            std::min<int64_t>(lines * font->metrics.line_height, INT32_MAX));
+        *height =
+            static_cast<int32_t>(std::min<int64_t>(lines * font->metrics.line_height, INT32_MAX));
 }
