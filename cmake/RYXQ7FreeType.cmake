@@ -2,9 +2,9 @@
 # `freetype`, fetched by scripts/fetch_sources.sh): for Windows and the web, which have no
 # package, and for the fuzz build, whose instrumentation must reach inside it. Only the modules
 # of the formats the library reads: TrueType and OpenType (sfnt, truetype, cff with psaux,
-# psnames and pshinter), BDF and PCF, gzip for .pcf.gz files through FreeType's own copy of
-# zlib's inflate, the two rasterisers and the auto-hinter. No system zlib, libpng, HarfBuzz,
-# Brotli or bzip2.
+# psnames and pshinter), BDF and PCF with their compressed forms (.pcf.gz through FreeType's own
+# copy of zlib's inflate, .pcf.Z), the two rasterisers and the auto-hinter. No system zlib,
+# libpng, HarfBuzz, Brotli or bzip2.
 set(ft ${RYXQ7_FREETYPE_SOURCE_DIR})
 if(NOT EXISTS ${ft}/src/base/ftbase.c)
     message(FATAL_ERROR "RYXQ7_FREETYPE_SOURCE_DIR: no src/base/ftbase.c in ${ft}")
@@ -31,7 +31,7 @@ add_library(freetype STATIC
     ${ft}/src/autofit/autofit.c ${ft}/src/truetype/truetype.c ${ft}/src/cff/cff.c
     ${ft}/src/pcf/pcf.c ${ft}/src/bdf/bdf.c ${ft}/src/psaux/psaux.c ${ft}/src/psnames/psnames.c
     ${ft}/src/pshinter/pshinter.c ${ft}/src/sfnt/sfnt.c ${ft}/src/smooth/smooth.c
-    ${ft}/src/raster/raster.c ${ft}/src/gzip/ftgzip.c)
+    ${ft}/src/raster/raster.c ${ft}/src/gzip/ftgzip.c ${ft}/src/lzw/ftlzw.c)
 target_include_directories(freetype PUBLIC $<BUILD_INTERFACE:${ft}/include>
                                     PRIVATE ${RYXQ7_FREETYPE_CONFIG})
 target_compile_definitions(freetype PRIVATE FT2_BUILD_LIBRARY

@@ -871,8 +871,8 @@ RYX_API void ryx_get_font_metrics(const ryx_font_t* font, ryx_font_metrics_t* me
  * alpha / 255), halves up; text is clipped at every edge, and any position is valid, INT32_MIN to
  * INT32_MAX. Rendered glyphs are kept in the font's cache (docs/text.md: at most 1 MiB of glyphs
  * a font, the least recently drawn evicted first), so text drawn again allocates nothing and costs
- * about a blended copy of its pixels. No errors: a glyph that cannot be rendered or kept (no
- * memory) is left out and its advance kept.
+ * about a blended copy of its pixels. No errors: a glyph that cannot be rendered (no memory, or
+ * a damaged glyph in the file) is left out, advance and all.
  */
 RYX_API void ryx_draw_text(ryx_image_t* image, ryx_font_t* font, int32_t x, int32_t y,
                            const char* utf8, uint32_t colour);
