@@ -39,3 +39,10 @@ target_compile_definitions(freetype PRIVATE FT2_BUILD_LIBRARY
 set_target_properties(freetype PROPERTIES POSITION_INDEPENDENT_CODE ON C_STANDARD 99)
 set(FREETYPE_INCLUDE_DIR ${ft}/include)
 set(FREETYPE_LIBRARY freetype)
+# FreeType 2.12.1 adds 0 to a null bitmap for a BDF glyph with no rows or columns
+# (_bdf_parse_glyphs in src/bdf/bdflib.c): undefined in C, harmless on every compiler we use, and
+# FreeType's to change. The fuzz build's UBSan would stop at it on every such file; the check
+# stays on for our own code. The input that showed it is fuzz/font/regressions/bdf_empty_glyph_bitmap.
+if(RYXQ7_BUILD_FUZZ)
+    target_compile_options(freetype PRIVATE -fno-sanitize=pointer-overflow)
+endif()
