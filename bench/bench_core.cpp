@@ -2,6 +2,9 @@
 // the floor it is judged against, with the ratios printed at the end. Nothing here fails: the
 // figures are for reading. No window is opened; the batch's GL calls are replaced by no-ops.
 #include "RYXQ7/RYXQ7.h"
+#include "draw/ryx_draw.h"
+#include "frame/ryx_frame.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 #include "ryx_test_queue.h"
 

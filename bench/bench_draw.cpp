@@ -2,6 +2,7 @@
 // bytes (the loop a user writes without the library: no clipping, no rule beyond the obvious),
 // with the ratios printed at the end. Nothing here fails: the figures are for reading. No window.
 #include "RYXQ7/RYXQ7.h"
+#include "draw/ryx_draw.h"
 #include "ryx_internal.h"
 
 #include "bench_ratios.h"

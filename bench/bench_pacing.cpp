@@ -5,6 +5,7 @@
 // reading; nothing here fails. Targets, on an idle machine: within 1% of the cap, and below 5% of
 // one core.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
 #include "ryx_internal.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +27,7 @@ void BM_FrameCap(benchmark::State& state, double fps)
 {
     // The context is large (the batch's vertices); only its pacer is used.
     ryx_owned_t<ryx_context_t> ctx(ryx_calloc<ryx_context_t>(1));
-    ctx->pacer.period = 1.0 / fps;
+    ctx->pacing.pacer.period = 1.0 / fps;
     ryx_pace_frame(ctx.get()); // starts the schedule
     const double wall_start = ryx_steady_seconds();
     const double cpu_start = thread_cpu_seconds();
@@ -39,7 +40,7 @@ void BM_FrameCap(benchmark::State& state, double fps)
     state.counters["achieved_fps"] = frames / wall;
     state.counters["error_pct"] = (frames / wall - fps) / fps * 100.0;
     state.counters["wait_cpu_pct_of_core"] = cpu / wall * 100.0;
-    state.counters["last_second_fps"] = ctx->pacer.rate;
+    state.counters["last_second_fps"] = ctx->pacing.pacer.rate;
 }
 
 } // namespace

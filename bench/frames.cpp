@@ -189,7 +189,7 @@ int main(int argc, char** argv)
     // pages; set before the first image is made, as the switch requires.
     const char* atlas = std::getenv("FRAMES_ATLAS");
     if (atlas && std::strcmp(atlas, "off") == 0)
-        ryx_ctx(b.ryx)->atlas_off = true;
+        ryx_ctx(b.ryx)->test.atlas_off = true;
     if (!setup(&b, *opt.load) || !ryx_loop_hook(b.ryx, frame, &b)) {
         ryx_terminate(b.ryx);
         return 1;

@@ -13,6 +13,7 @@
 // grow by at most 1 MB, the descriptors not at all, and the pages stay within what the pool can
 // fill, else the exit status is 1.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 #include "ryx_test_fds.h"
 #include "ryx_test_memory.h"

@@ -2,6 +2,7 @@
 // gives events in frame order within their ranges, which written back and read again are the
 // same events.
 #include "RYXQ7/RYXQ7.h"
+#include "runs/ryx_runs.h"
 #include "ryx_internal.h"
 
 #include <cstdio>

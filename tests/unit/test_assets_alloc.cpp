@@ -246,12 +246,12 @@ TEST(AllocationFailure, TextureCopiesLeaveNoImageBehind)
     ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
     // Counts an image's own blocks: pages are the context's, made by the first small image and
     // kept past it, and a page that cannot be had leaves the image its own texture.
-    ryx_ctx(ryx)->atlas_off = true;
+    ryx_ctx(ryx)->test.atlas_off = true;
     uint8_t pixels[2 * 2 * 4] = {};
     ryx_texture_t texture = {2, 2, 4, pixels};
     uint32_t xy[2] = {1, 1};
     uint32_t wh[2] = {1, 1};
-    const auto images = [&] { return ryx_lstsize(ryx_ctx(ryx)->image_list); };
+    const auto images = [&] { return ryx_lstsize(ryx_ctx(ryx)->scene.image_list); };
     const auto check = [&](long n, bool failed, ryx_image_t* image) {
         SCOPED_TRACE(n);
         if (!failed) {

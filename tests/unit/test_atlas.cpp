@@ -3,6 +3,7 @@
 // fast and the depth-tested paths; the pictures must match byte for byte. Then that the pages are
 // really used, and that churn leaves them bounded.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 #include "ryx_test_frame.h"
 
@@ -78,9 +79,9 @@ picture_run run_scene(step_fn step, int frames, bool atlas, bool depth_always,
     EXPECT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
     if (!ryx)
         return out;
-    ryx_ctx(ryx)->atlas_off = !atlas;
-    ryx_ctx(ryx)->depth_always = depth_always;
-    out.single_program = ryx_ctx(ryx)->single_program;
+    ryx_ctx(ryx)->test.atlas_off = !atlas;
+    ryx_ctx(ryx)->test.depth_always = depth_always;
+    out.single_program = ryx_ctx(ryx)->batch.single_program;
     stage s;
     s.ryx = ryx;
     {

@@ -1,6 +1,7 @@
 // The batch renderer and the projection, judged by the GL calls they make: the loader's pointers
 // are swapped for recorders, so what is checked is what GL was asked to do.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 #include "ryx_test_frame.h"
 #include "ryx_test_window.h"
@@ -49,7 +50,7 @@ class Batch : public RyxWindow
         if (HasFatalFailure())
             return;
         // These tests are about each image's own texture: every image here gets one.
-        ryx_ctx(ryx)->atlas_off = true;
+        ryx_ctx(ryx)->test.atlas_off = true;
         recording = std::make_unique<recorders>();
         calls.clear();
         uploads.clear();
@@ -111,7 +112,7 @@ TEST_F(Batch, TwoThousandQuadsFillOneDrawIssuedByTheQuadThatFillsIt)
         ASSERT_EQ(uploads.size(), c.after_flush.size());
         for (size_t i = 0; i < uploads.size(); i++)
             EXPECT_EQ("draw " + std::to_string(uploads[i] / 24), c.after_flush[i]);
-        EXPECT_EQ(ctx()->vertex_count, 0);
+        EXPECT_EQ(ctx()->batch.vertex_count, 0);
     }
 }
 
@@ -132,10 +133,10 @@ TEST_F(Batch, SeventeenthTextureDrawsTheSixteenBeforeItAndTakesSlotZero)
     }
     expected.insert(expected.end(), {"draw 96", "unit 0", bind(images[16])});
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(ctx()->vertex_count, 6);
-    EXPECT_EQ(ctx()->vertices[0].tex, 0);
-    EXPECT_EQ(ctx()->slot_textures[0], texture(images[16]));
-    EXPECT_EQ(ctx()->slot_textures[1], 0u);
+    EXPECT_EQ(ctx()->batch.vertex_count, 6);
+    EXPECT_EQ(ctx()->batch.vertices[0].tex, 0);
+    EXPECT_EQ(ctx()->batch.slot_textures[0], texture(images[16]));
+    EXPECT_EQ(ctx()->batch.slot_textures[1], 0u);
 }
 
 TEST_F(Batch, ReturningTextureReusesItsSlotWithoutAnyCall)
@@ -149,7 +150,7 @@ TEST_F(Batch, ReturningTextureReusesItsSlotWithoutAnyCall)
     EXPECT_EQ(calls, (std::vector<std::string>{"unit 0", bind(a), "unit 1", bind(b)}));
     const int8_t slots[] = {0, 1, 0, 0};
     for (int quad = 0; quad < 4; quad++)
-        EXPECT_EQ(ctx()->vertices[quad * 6].tex, slots[quad]) << "quad " << quad;
+        EXPECT_EQ(ctx()->batch.vertices[quad * 6].tex, slots[quad]) << "quad " << quad;
 }
 
 TEST_F(Batch, QuadIsTwoTrianglesFromTopLeftToBottomRight)
@@ -172,9 +173,9 @@ TEST_F(Batch, QuadIsTwoTrianglesFromTopLeftToBottomRight)
             {c.right, c.top, c.depth, 1, 0, 0},   {c.left, c.top, c.depth, 0, 0, 0},
             {c.left, c.bottom, c.depth, 0, 1, 0}, {c.right, c.bottom, c.depth, 1, 1, 0},
         };
-        ASSERT_EQ(ctx()->vertex_count, 6);
+        ASSERT_EQ(ctx()->batch.vertex_count, 6);
         for (int i = 0; i < 6; i++) {
-            const ryx_vertex_t& v = ctx()->vertices[i];
+            const ryx_vertex_t& v = ctx()->batch.vertices[i];
             const ryx_vertex_t& e = expected[i];
             EXPECT_TRUE(v.x == e.x && v.y == e.y && v.z == e.z && v.u == e.u && v.v == e.v &&
                         v.tex == e.tex)
@@ -236,7 +237,7 @@ TEST(Projection, UploadsTheOrthographicMatrixColumnByColumn)
         ryx_set_setting(RYX_HEADLESS, 1);
         ryx_t* ryx = ryx_init(1920, 1080, "projection", false);
         ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-        main_program = ryx_ctx(ryx)->program;
+        main_program = ryx_ctx(ryx)->batch.program;
         ryx_image_t* img = ryx_new_image(ryx, 1, 1);
         for (int i = 0; i < c.instances; i++)
             ASSERT_EQ(ryx_image_to_window(ryx, img, 0, 0), i);

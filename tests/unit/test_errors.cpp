@@ -19,7 +19,7 @@ TEST(FreshProcess, GlobalsStartAtTheirInitialValues)
     const int32_t initial[6] = {0, 0, 0, 1, 0, 0};
     for (int i = 0; i < 6; i++)
         EXPECT_EQ(ryx_settings[i], initial[i]) << "setting " << i;
-    EXPECT_FALSE(sort_queue);
+    EXPECT_FALSE(ryx_sort_queue);
     EXPECT_EQ(ryx_errno, RYX_OK);
 }
 

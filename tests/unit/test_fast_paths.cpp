@@ -2,6 +2,7 @@
 // Every test renders a scene both ways, fast path allowed and fast path withheld, and asks for
 // the same pixels, besides checking which program drew.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 #include "ryx_test_frame.h"
 #include "ryx_test_window.h"
@@ -62,8 +63,8 @@ class FastPaths : public RyxWindow
             return;
         ctx = ryx_ctx(ryx);
         // These tests are about each image's own texture: every image here gets one.
-        ctx->atlas_off = true;
-        ASSERT_NE(ctx->single_program, 0u) << "the one-sampler program did not link";
+        ctx->test.atlas_off = true;
+        ASSERT_NE(ctx->batch.single_program, 0u) << "the one-sampler program did not link";
         shot = std::make_unique<ryx_test_frame>(ryx);
     }
 
@@ -71,11 +72,11 @@ class FastPaths : public RyxWindow
     // withheld, so every batch takes the general one.
     draw_log frame(bool fast)
     {
-        const uint32_t single = ctx->single_program;
+        const uint32_t single = ctx->batch.single_program;
         if (!fast)
-            ctx->single_program = 0;
+            ctx->batch.single_program = 0;
         draw_log log = run_frame(*shot);
-        ctx->single_program = single;
+        ctx->batch.single_program = single;
         return log;
     }
 
@@ -86,7 +87,7 @@ class FastPaths : public RyxWindow
         const draw_log general = frame(false);
         EXPECT_EQ(fast.programs.size(), general.programs.size());
         for (GLint program : general.programs)
-            EXPECT_EQ(program, static_cast<GLint>(ctx->program));
+            EXPECT_EQ(program, static_cast<GLint>(ctx->batch.program));
         EXPECT_FALSE(fast.programs.empty()) << "nothing was drawn";
         EXPECT_TRUE(fast.pixels == general.pixels) << "the fast path changed pixels";
         return fast;
@@ -129,8 +130,8 @@ TEST_F(FastPaths, OneTextureBatchesDrawTheSamePixelsAsTheGeneralProgram)
 
     const draw_log fast = same_both_ways();
     ASSERT_EQ(fast.programs.size(), 2u);
-    EXPECT_EQ(fast.programs[0], static_cast<GLint>(ctx->single_program));
-    EXPECT_EQ(fast.programs[1], static_cast<GLint>(ctx->single_program));
+    EXPECT_EQ(fast.programs[0], static_cast<GLint>(ctx->batch.single_program));
+    EXPECT_EQ(fast.programs[1], static_cast<GLint>(ctx->batch.single_program));
 }
 
 TEST_F(FastPaths, BatchesOfSeveralTexturesTakeTheGeneralProgram)
@@ -151,8 +152,8 @@ TEST_F(FastPaths, BatchesOfSeveralTexturesTakeTheGeneralProgram)
 
     const draw_log fast = same_both_ways();
     ASSERT_EQ(fast.programs.size(), 2u);
-    EXPECT_EQ(fast.programs[0], static_cast<GLint>(ctx->program));
-    EXPECT_EQ(fast.programs[1], static_cast<GLint>(ctx->single_program));
+    EXPECT_EQ(fast.programs[0], static_cast<GLint>(ctx->batch.program));
+    EXPECT_EQ(fast.programs[1], static_cast<GLint>(ctx->batch.single_program));
     EXPECT_RGBA_NEAR(at(fast, 1, 1), 255, 0, 0);
     EXPECT_RGBA_NEAR(at(fast, 7, 7), 0x80, 0, 0x80); // blue at alpha 0x80 over red
     EXPECT_RGBA_NEAR(at(fast, 47, 9), 0, 255, 0);
@@ -171,7 +172,7 @@ TEST_F(FastPaths, DepthDecidesWhatHidesOnTheFastPath)
 
     const draw_log fast = same_both_ways();
     ASSERT_EQ(fast.programs.size(), 1u);
-    EXPECT_EQ(fast.programs[0], static_cast<GLint>(ctx->single_program));
+    EXPECT_EQ(fast.programs[0], static_cast<GLint>(ctx->batch.single_program));
     EXPECT_RGBA_NEAR(at(fast, 2, 2), 153, 25, 25);
     EXPECT_RGBA_NEAR(at(fast, 7, 2), 204, 12, 12);
     EXPECT_RGBA_NEAR(at(fast, 27, 2), 153, 25, 25);
@@ -194,7 +195,7 @@ TEST_F(FastPaths, OneSamplerProgramFollowsTheProjection)
     ASSERT_EQ(ryx_image_to_window(ryx, white, 200, 200), 3);
     const draw_log after = same_both_ways();
     ASSERT_EQ(after.programs.size(), 1u);
-    EXPECT_EQ(after.programs[0], static_cast<GLint>(ctx->single_program));
+    EXPECT_EQ(after.programs[0], static_cast<GLint>(ctx->batch.single_program));
     EXPECT_RGBA_NEAR(at(after, 22, 2), 255, 255, 255);
 }
 
@@ -219,8 +220,8 @@ TEST_F(FastPaths, HandFilledBatchesKeepTheGeneralProgram)
         const std::array<std::array<float, 2>, 6> corners = {
             {{0, 0}, {w, h}, {w, 0}, {0, 0}, {0, h}, {w, h}}};
         for (int i = 0; i < 6; i++)
-            c->vertices[i] = ryx_vertex_t{corners[i][0], corners[i][1], 0, 0, 0, f->tex};
-        c->vertex_count = 6;
+            c->batch.vertices[i] = ryx_vertex_t{corners[i][0], corners[i][1], 0, 0, 0, f->tex};
+        c->batch.vertex_count = 6;
     };
     ASSERT_TRUE(ryx_loop_hook(ryx, hook, &f));
     for (int8_t tex : {int8_t{16}, int8_t{-1}}) {
@@ -228,7 +229,7 @@ TEST_F(FastPaths, HandFilledBatchesKeepTheGeneralProgram)
         f.tex = tex;
         const draw_log log = frame(true);
         ASSERT_EQ(log.programs.size(), 1u);
-        EXPECT_EQ(log.programs[0], static_cast<GLint>(ctx->program));
+        EXPECT_EQ(log.programs[0], static_cast<GLint>(ctx->batch.program));
         EXPECT_RGBA_NEAR(at(log, 10, 10), 255, 0, 0);
     }
 }
@@ -239,19 +240,19 @@ TEST_F(FastPaths, GeneralProgramStaysCurrentWithItsSamplers)
 {
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    EXPECT_EQ(current, static_cast<GLint>(ctx->program));
+    EXPECT_EQ(current, static_cast<GLint>(ctx->batch.program));
 
     ASSERT_GE(ryx_image_to_window(ryx, image(4, 4, 0xFFFFFFFF), 0, 0), 0);
     const draw_log log = frame(true);
     ASSERT_EQ(log.programs.size(), 1u);
-    EXPECT_EQ(log.programs[0], static_cast<GLint>(ctx->single_program));
+    EXPECT_EQ(log.programs[0], static_cast<GLint>(ctx->batch.single_program));
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    EXPECT_EQ(current, static_cast<GLint>(ctx->program));
+    EXPECT_EQ(current, static_cast<GLint>(ctx->batch.program));
     char name[] = "Texture00";
     for (GLint unit = 0; unit < RYX_TEXTURE_SLOTS; unit++) {
         std::snprintf(name, sizeof(name), "Texture%d", unit);
         GLint value = -1;
-        glGetUniformiv(ctx->program, glGetUniformLocation(ctx->program, name), &value);
+        glGetUniformiv(ctx->batch.program, glGetUniformLocation(ctx->batch.program, name), &value);
         EXPECT_EQ(value, unit) << name;
     }
 }
@@ -267,10 +268,10 @@ TEST_F(FastPaths, DepthBufferSeparatesNeighboursAmongAMillionDepths)
     ryx_image_t* glass = image(10, 10, 0xFF000080);
     ASSERT_EQ(ryx_image_to_window(ryx, glass, 0, 0), 0);
     ASSERT_EQ(ryx_image_to_window(ryx, glass, 5, 0), 1);
-    ctx->depth_count = 1 << 20;
+    ctx->scene.depth_count = 1 << 20;
     ryx_set_instance_depth(&glass->instances[0], 1000);
     ryx_set_instance_depth(&glass->instances[1], 1001);
-    ctx->depth_always = true;
+    ctx->test.depth_always = true;
 
     const draw_log fast = same_both_ways();
     EXPECT_RGBA_NEAR(at(fast, 7, 2), 204, 12, 12); // the nearer layer blends over the farther
@@ -286,8 +287,8 @@ TEST_F(FastPaths, DepthBufferSeparatesNeighboursAmongAMillionDepths)
         return std::make_pair(depth_bits, stencil_bits);
     };
     EXPECT_EQ(bits(GL_DEPTH, GL_STENCIL), std::make_pair(0, 0));
-    ASSERT_NE(ctx->depth_fb.framebuffer, 0u);
-    glBindFramebuffer(GL_FRAMEBUFFER, ctx->depth_fb.framebuffer);
+    ASSERT_NE(ctx->scene.depth_fb.framebuffer, 0u);
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx->scene.depth_fb.framebuffer);
     EXPECT_EQ(bits(GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT), std::make_pair(24, 0));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -297,15 +298,15 @@ TEST_F(FastPaths, DepthBufferSeparatesNeighboursAmongAMillionDepths)
 TEST(FastPathsReplacedShader, OtherFragmentTextDrawsEveryBatch)
 {
     struct restore {
-        const char* saved = frag_shader;
-        ~restore() { frag_shader = saved; }
+        const char* saved = ryx_frag_shader;
+        ~restore() { ryx_frag_shader = saved; }
     } guard;
-    frag_shader = "#version 330 core\nout vec4 FragColor;"
-                  "void main(){FragColor = vec4(0.0, 1.0, 0.0, 1.0);}";
+    ryx_frag_shader = "#version 330 core\nout vec4 FragColor;"
+                      "void main(){FragColor = vec4(0.0, 1.0, 0.0, 1.0);}";
     ryx_set_setting(RYX_HEADLESS, 1);
     ryx_t* ryx = ryx_init(window_w, window_h, "fast paths", false);
     ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-    EXPECT_EQ(ryx_ctx(ryx)->single_program, 0u);
+    EXPECT_EQ(ryx_ctx(ryx)->batch.single_program, 0u);
     ryx_image_t* white = ryx_new_image(ryx, 8, 8);
     ASSERT_NE(white, nullptr);
     ASSERT_EQ(ryx_image_to_window(ryx, white, 0, 0), 0);

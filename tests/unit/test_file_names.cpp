@@ -1,6 +1,7 @@
 // File names are UTF-8 on every system: a file whose name is not ASCII loads like any other.
 // On Windows that takes the wide-character file calls; the narrow ones read the ANSI code page.
 #include "RYXQ7/RYXQ7.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 #include "ryx_test_posix.h"
 

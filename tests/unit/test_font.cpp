@@ -170,8 +170,8 @@ class Font : public RyxWindow
 {
   protected:
     Font() : RyxWindow(320, 240, "font") {}
-    int32_t images() const { return ryx_lstsize(ryx_ctx(ryx)->image_list); }
-    int32_t queued() const { return ryx_lstsize(ryx_ctx(ryx)->draw_queue); }
+    int32_t images() const { return ryx_lstsize(ryx_ctx(ryx)->scene.image_list); }
+    int32_t queued() const { return ryx_lstsize(ryx_ctx(ryx)->scene.draw_queue); }
 };
 
 TEST_F(Font, PutStringSizesTheImageTenPixelsAByteUpTo512Bytes)

@@ -50,7 +50,7 @@ TEST(FontNoMemory, PutStringLeavesNothingBehindWhicheverAllocationFails)
     ryx_context_t* ctx = ryx_ctx(ryx);
     // Counts an image's own blocks: pages are the context's, made by the first small image and
     // kept past it, and a page that cannot be had leaves the image its own texture.
-    ctx->atlas_off = true;
+    ctx->test.atlas_off = true;
     ASSERT_NE(ryx_new_image(ryx, 4, 4), nullptr); // so that removal works on a non-empty list
 
     texture_counter counting;
@@ -59,8 +59,8 @@ TEST(FontNoMemory, PutStringLeavesNothingBehindWhicheverAllocationFails)
     ryx_image_t* image = nullptr;
     for (int n = 1; n <= 100 && !image; n++) {
         SCOPED_TRACE(testing::Message() << "allocation " << n << " fails");
-        const int32_t images = ryx_lstsize(ctx->image_list);
-        const int32_t queued = ryx_lstsize(ctx->draw_queue);
+        const int32_t images = ryx_lstsize(ctx->scene.image_list);
+        const int32_t queued = ryx_lstsize(ctx->scene.draw_queue);
         textures_made = textures_deleted = 0;
         ryx_errno = RYX_OK;
 
@@ -72,13 +72,13 @@ TEST(FontNoMemory, PutStringLeavesNothingBehindWhicheverAllocationFails)
 
         if (image) {
             EXPECT_FALSE(failed_one) << "an allocation failed and the call still succeeded";
-            EXPECT_EQ(ryx_lstsize(ctx->image_list), images + 1);
-            EXPECT_EQ(ryx_lstsize(ctx->draw_queue), queued + 1);
+            EXPECT_EQ(ryx_lstsize(ctx->scene.image_list), images + 1);
+            EXPECT_EQ(ryx_lstsize(ctx->scene.draw_queue), queued + 1);
             break;
         }
         EXPECT_EQ(ryx_errno, RYX_ENOMEM);
-        EXPECT_EQ(ryx_lstsize(ctx->image_list), images) << "an image remains";
-        EXPECT_EQ(ryx_lstsize(ctx->draw_queue), queued) << "a queue entry remains";
+        EXPECT_EQ(ryx_lstsize(ctx->scene.image_list), images) << "an image remains";
+        EXPECT_EQ(ryx_lstsize(ctx->scene.draw_queue), queued) << "a queue entry remains";
         EXPECT_EQ(textures_deleted, textures_made) << "a texture remains";
         // The image and its texture existed: this allocation belonged to placing it.
         placement_failures += textures_made > 0;

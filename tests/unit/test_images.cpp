@@ -24,8 +24,8 @@ class Images : public RyxWindow
         if (HasFatalFailure())
             return;
         // These tests are about each image's own texture: every image here gets one.
-        ryx_ctx(ryx)->atlas_off = true;
-        sort_queue = false;
+        ryx_ctx(ryx)->test.atlas_off = true;
+        ryx_sort_queue = false;
     }
     ryx_context_t* ctx() const { return ryx_ctx(ryx); }
 
@@ -33,7 +33,7 @@ class Images : public RyxWindow
     std::vector<std::pair<ryx_image_t*, int32_t>> queue() const
     {
         std::vector<std::pair<ryx_image_t*, int32_t>> out;
-        for (ryx_list_t* node = ctx()->draw_queue; node; node = node->next) {
+        for (ryx_list_t* node = ctx()->scene.draw_queue; node; node = node->next) {
             const auto* item = static_cast<ryx_draw_item_t*>(node->content);
             out.emplace_back(item->image, item->instance);
         }
@@ -61,7 +61,7 @@ TEST_F(Images, NewImageRejectsSidesOutsideOneTo32767)
         if (img)
             ryx_delete_image(ryx, img);
     }
-    EXPECT_EQ(ctx()->image_list, nullptr);
+    EXPECT_EQ(ctx()->scene.image_list, nullptr);
 }
 
 TEST_F(Images, NewImageIsBlankEnabledWithoutInstancesAndFirstInTheList)
@@ -79,9 +79,9 @@ TEST_F(Images, NewImageIsBlankEnabledWithoutInstancesAndFirstInTheList)
     EXPECT_EQ(img->instances, nullptr);
     EXPECT_EQ(ryx_img_ctx(img)->capacity, 0u);
     EXPECT_NE(ryx_img_ctx(img)->texture, ryx_img_ctx(first)->texture);
-    ASSERT_NE(ctx()->image_list, nullptr);
-    EXPECT_EQ(ctx()->image_list->content, img);
-    EXPECT_EQ(ctx()->image_list->next->content, first);
+    ASSERT_NE(ctx()->scene.image_list, nullptr);
+    EXPECT_EQ(ctx()->scene.image_list->content, img);
+    EXPECT_EQ(ctx()->scene.image_list->next->content, first);
     EXPECT_EQ(ryx_errno, RYX_OK);
 }
 
@@ -164,9 +164,9 @@ TEST_F(Images, DeleteRemovesExactlyTheImagesQueueEntries)
     ryx_delete_image(ryx, a);
     using entry = std::pair<ryx_image_t*, int32_t>;
     EXPECT_EQ(queue(), (std::vector<entry>{{b, 2}, {b, 1}, {b, 0}}));
-    ASSERT_NE(ctx()->image_list, nullptr);
-    EXPECT_EQ(ctx()->image_list->content, b);
-    EXPECT_EQ(ctx()->image_list->next, nullptr);
+    ASSERT_NE(ctx()->scene.image_list, nullptr);
+    EXPECT_EQ(ctx()->scene.image_list->content, b);
+    EXPECT_EQ(ctx()->scene.image_list->next, nullptr);
 }
 
 TEST_F(Images, DeletingAForeignImageDropsOnlyItsQueueEntries)
@@ -179,7 +179,7 @@ TEST_F(Images, DeletingAForeignImageDropsOnlyItsQueueEntries)
     ryx_image_t foreign = {1, 1, nullptr, nullptr, 0, true, nullptr};
     auto* item = static_cast<ryx_draw_item_t*>(std::calloc(1, sizeof(ryx_draw_item_t)));
     item->image = &foreign;
-    ryx_lstadd_front(&ctx()->draw_queue, ryx_lstnew(item));
+    ryx_lstadd_front(&ctx()->scene.draw_queue, ryx_lstnew(item));
 
     int deleted_textures = 0;
     static int* deleted = nullptr;
@@ -204,20 +204,20 @@ TEST_F(Images, IndicesCountPerImageWhileDepthsCountAcrossImages)
         int32_t index, depth;
     } steps[] = {{a, 0, 0}, {b, 0, 1}, {a, 1, 2}, {a, 2, 3}, {b, 1, 4}};
     for (const auto& s : steps) {
-        sort_queue = false;
+        ryx_sort_queue = false;
         ASSERT_EQ(ryx_image_to_window(ryx, s.img, s.depth * 10, -s.depth), s.index);
         const ryx_instance_t& inst = s.img->instances[s.index];
         EXPECT_EQ(inst.x, s.depth * 10);
         EXPECT_EQ(inst.y, -s.depth);
         EXPECT_EQ(inst.z, s.depth);
         EXPECT_TRUE(inst.enabled);
-        EXPECT_TRUE(sort_queue);
+        EXPECT_TRUE(ryx_sort_queue);
         // The new entry waits at the front of the queue until the next sort.
         EXPECT_EQ(queue().front(), std::make_pair(s.img, s.index));
     }
     EXPECT_EQ(a->count, 3);
     EXPECT_EQ(b->count, 2);
-    EXPECT_EQ(ctx()->depth_count, 5);
+    EXPECT_EQ(ctx()->scene.depth_count, 5);
     EXPECT_EQ(queue().size(), 5u);
 }
 
@@ -240,11 +240,11 @@ TEST_F(Images, SettingTheSameDepthDoesNotMarkTheQueue)
     ryx_image_t* img = ryx_new_image(ryx, 2, 2);
     ASSERT_NE(img, nullptr);
     ASSERT_EQ(ryx_image_to_window(ryx, img, 0, 0), 0);
-    sort_queue = false;
+    ryx_sort_queue = false;
     ryx_set_instance_depth(&img->instances[0], 0);
-    EXPECT_FALSE(sort_queue);
+    EXPECT_FALSE(ryx_sort_queue);
     ryx_set_instance_depth(&img->instances[0], -7);
-    EXPECT_TRUE(sort_queue);
+    EXPECT_TRUE(ryx_sort_queue);
     EXPECT_EQ(img->instances[0].z, -7);
 }
 

@@ -32,9 +32,9 @@ class OutOfMemory : public RyxWindow
             return;
         // Counts an image's own blocks: pages are the context's, made by the first small image
         // and kept past it, and a page that cannot be had leaves the image its own texture.
-        ryx_ctx(ryx)->atlas_off = true;
+        ryx_ctx(ryx)->test.atlas_off = true;
         ryx_test_alloc_forget(false);
-        sort_queue = false;
+        ryx_sort_queue = false;
     }
     void TearDown() override
     {
@@ -71,7 +71,7 @@ TEST_F(OutOfMemory, NewImageFreesWhatItMadeAndMakesNoTexture)
         }
         EXPECT_EQ(img, nullptr);
         EXPECT_EQ(ryx_errno, RYX_ENOMEM);
-        EXPECT_EQ(ctx()->image_list, nullptr);
+        EXPECT_EQ(ctx()->scene.image_list, nullptr);
         EXPECT_EQ(textures, 0);
         EXPECT_EQ(ryx_test_alloc_live_count(), 0u);
     }
@@ -99,9 +99,9 @@ TEST_F(OutOfMemory, ImageToWindowLeavesTheStateOfItsFailureTable)
         ASSERT_NE(img, nullptr);
         ASSERT_EQ(ryx_image_to_window(ryx, img, 1, 1), 0);
         ryx_instance_t* before = img->instances;
-        const int32_t depth = ctx()->depth_count;
-        const int queued = lstsize(ctx()->draw_queue);
-        sort_queue = false;
+        const int32_t depth = ctx()->scene.depth_count;
+        const int queued = lstsize(ctx()->scene.draw_queue);
+        ryx_sort_queue = false;
         ryx_errno = RYX_OK;
         int32_t index;
         {
@@ -116,9 +116,9 @@ TEST_F(OutOfMemory, ImageToWindowLeavesTheStateOfItsFailureTable)
             EXPECT_EQ(img->instances, before);
         }
         EXPECT_EQ(img->instances[0].x, 1) << "the first instance survives any move";
-        EXPECT_EQ(lstsize(ctx()->draw_queue), queued);
-        EXPECT_EQ(ctx()->depth_count, depth + (row.depth_advanced ? 1 : 0));
-        EXPECT_EQ(sort_queue, row.marked);
+        EXPECT_EQ(lstsize(ctx()->scene.draw_queue), queued);
+        EXPECT_EQ(ctx()->scene.depth_count, depth + (row.depth_advanced ? 1 : 0));
+        EXPECT_EQ(ryx_sort_queue, row.marked);
         if (row.count == 2) {
             const ryx_instance_t& entry = img->instances[1];
             const ryx_instance_t expected =
@@ -152,7 +152,7 @@ TEST_F(OutOfMemory, LoopHookAddsNothingAndKeepsNothing)
         }
         EXPECT_FALSE(added);
         EXPECT_EQ(ryx_errno, RYX_ENOMEM);
-        EXPECT_EQ(ctx()->loop_hooks, nullptr);
+        EXPECT_EQ(ctx()->loop.hooks, nullptr);
         EXPECT_EQ(ryx_test_alloc_live_count(), 0u);
     }
     ryx_test_fail_nth none(0);

@@ -1,6 +1,7 @@
 // Opening and ending the window: the context record, the GL state ryx_init leaves behind, the
 // settings that shape the window, and every failure of ryx_init with its clean-up.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -67,25 +68,25 @@ TEST_F(Init, HandleAndContextStartEmpty)
 
     const ryx_context_t* ctx = ryx_ctx(ryx);
     ASSERT_NE(ctx, nullptr);
-    EXPECT_EQ(ctx->start_width, 320);
-    EXPECT_EQ(ctx->start_height, 240);
-    EXPECT_NE(ctx->vertex_array, 0u);
-    EXPECT_NE(ctx->vertex_buffer, 0u);
-    EXPECT_NE(ctx->program, 0u);
-    EXPECT_EQ(ctx->depth_count, 0);
-    EXPECT_EQ(ctx->vertex_count, 0);
-    for (uint32_t texture : ctx->slot_textures)
+    EXPECT_EQ(ctx->window.start_width, 320);
+    EXPECT_EQ(ctx->window.start_height, 240);
+    EXPECT_NE(ctx->batch.vertex_array, 0u);
+    EXPECT_NE(ctx->batch.vertex_buffer, 0u);
+    EXPECT_NE(ctx->batch.program, 0u);
+    EXPECT_EQ(ctx->scene.depth_count, 0);
+    EXPECT_EQ(ctx->batch.vertex_count, 0);
+    for (uint32_t texture : ctx->batch.slot_textures)
         EXPECT_EQ(texture, 0u);
-    EXPECT_EQ(ctx->loop_hooks, nullptr);
-    EXPECT_EQ(ctx->image_list, nullptr);
-    EXPECT_EQ(ctx->draw_queue, nullptr);
+    EXPECT_EQ(ctx->loop.hooks, nullptr);
+    EXPECT_EQ(ctx->scene.image_list, nullptr);
+    EXPECT_EQ(ctx->scene.draw_queue, nullptr);
     const void* const slots[][2] = {
-        {ctx->on_scroll.param, reinterpret_cast<const void*>(ctx->on_scroll.func)},
-        {ctx->on_mouse.param, reinterpret_cast<const void*>(ctx->on_mouse.func)},
-        {ctx->on_cursor.param, reinterpret_cast<const void*>(ctx->on_cursor.func)},
-        {ctx->on_key.param, reinterpret_cast<const void*>(ctx->on_key.func)},
-        {ctx->on_resize.param, reinterpret_cast<const void*>(ctx->on_resize.func)},
-        {ctx->on_close.param, reinterpret_cast<const void*>(ctx->on_close.func)},
+        {ctx->hooks.scroll.param, reinterpret_cast<const void*>(ctx->hooks.scroll.func)},
+        {ctx->hooks.mouse.param, reinterpret_cast<const void*>(ctx->hooks.mouse.func)},
+        {ctx->hooks.cursor.param, reinterpret_cast<const void*>(ctx->hooks.cursor.func)},
+        {ctx->hooks.key.param, reinterpret_cast<const void*>(ctx->hooks.key.func)},
+        {ctx->hooks.resize.param, reinterpret_cast<const void*>(ctx->hooks.resize.func)},
+        {ctx->hooks.close.param, reinterpret_cast<const void*>(ctx->hooks.close.func)},
     };
     for (const auto& slot : slots) {
         EXPECT_EQ(slot[0], nullptr);
@@ -120,11 +121,11 @@ TEST_F(Init, LeavesBlendingDepthTestAndTheBatchLayoutSet)
     glGetIntegerv(GL_DEPTH_FUNC, &value);
     EXPECT_EQ(value, GL_LESS);
     glGetIntegerv(GL_CURRENT_PROGRAM, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), ctx->program);
+    EXPECT_EQ(static_cast<GLuint>(value), ctx->batch.program);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), ctx->vertex_array);
+    EXPECT_EQ(static_cast<GLuint>(value), ctx->batch.vertex_array);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), ctx->vertex_buffer);
+    EXPECT_EQ(static_cast<GLuint>(value), ctx->batch.vertex_buffer);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
     EXPECT_EQ(value, GL_TEXTURE0);
 
@@ -154,7 +155,7 @@ TEST_F(Init, LeavesBlendingDepthTestAndTheBatchLayoutSet)
         glGetVertexAttribiv(a.index, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &got);
         EXPECT_EQ(got, 24);
         glGetVertexAttribiv(a.index, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &got);
-        EXPECT_EQ(static_cast<GLuint>(got), ctx->vertex_buffer);
+        EXPECT_EQ(static_cast<GLuint>(got), ctx->batch.vertex_buffer);
         void* pointer = nullptr;
         glGetVertexAttribPointerv(a.index, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer), a.offset);
@@ -165,7 +166,7 @@ TEST_F(Init, LeavesBlendingDepthTestAndTheBatchLayoutSet)
 TEST_F(Init, SamplerNReadsTextureUnitN)
 {
     ASSERT_NE(open(), nullptr) << ryx_strerror(ryx_errno);
-    const GLuint program = ryx_ctx(ryx)->program;
+    const GLuint program = ryx_ctx(ryx)->batch.program;
     for (int n = 0; n < 16; n++) {
         const std::string name = "Texture" + std::to_string(n);
         const GLint location = glGetUniformLocation(program, name.c_str());
@@ -279,11 +280,11 @@ TEST_F(Init, ShaderFailuresReportTheirNumberAndLogOnce)
         ryx_errno_t err;
         bool logs;
     } cases[] = {
-        {"vertex does not compile", &vert_shader, broken_vertex, RYX_EVERTEX, true},
-        {"no vertex text", &vert_shader, nullptr, RYX_EVERTEX, false},
-        {"fragment does not compile", &frag_shader, broken_fragment, RYX_EFRAGMENT, true},
-        {"no fragment text", &frag_shader, nullptr, RYX_EFRAGMENT, false},
-        {"program does not link", &frag_shader, unlinkable_fragment, RYX_ESHADERS, true},
+        {"vertex does not compile", &ryx_vert_shader, broken_vertex, RYX_EVERTEX, true},
+        {"no vertex text", &ryx_vert_shader, nullptr, RYX_EVERTEX, false},
+        {"fragment does not compile", &ryx_frag_shader, broken_fragment, RYX_EFRAGMENT, true},
+        {"no fragment text", &ryx_frag_shader, nullptr, RYX_EFRAGMENT, false},
+        {"program does not link", &ryx_frag_shader, unlinkable_fragment, RYX_ESHADERS, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,7 +320,7 @@ TEST(ShaderTexts, AreByteExact)
         const char* name;
         const char* text;
         size_t length;
-    } texts[] = {{"vertex", vert_shader, 294}, {"fragment", frag_shader, 1693}};
+    } texts[] = {{"vertex", ryx_vert_shader, 294}, {"fragment", ryx_frag_shader, 1693}};
     for (const auto& t : texts) {
         SCOPED_TRACE(t.name);
         const std::string text = t.text;

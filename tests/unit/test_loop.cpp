@@ -136,9 +136,9 @@ class Loop : public RyxWindow
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
-        main_program = ryx_ctx(ryx)->program;
+        main_program = ryx_ctx(ryx)->batch.program;
         // The traces name each image's own storage and uploads.
-        ryx_ctx(ryx)->atlas_off = true;
+        ryx_ctx(ryx)->test.atlas_off = true;
         ryx_errno = RYX_OK;
         trace.clear();
         scripted_times.clear();
@@ -309,14 +309,14 @@ TEST_F(Loop, NullImageInTheListStopsUploadAndDrawingForThatFrame)
 {
     placed_image(2);
     ryx_list_t* broken = ryx_lstnew(nullptr);
-    ryx_lstadd_front(&ryx_ctx(ryx)->image_list, broken);
+    ryx_lstadd_front(&ryx_ctx(ryx)->scene.image_list, broken);
     ryx_loop_hook(ryx, closing_hook, ryx);
     trace.clear();
     ryx_loop(ryx);
     EXPECT_EQ(ryx_errno, RYX_EIMAGE);
     EXPECT_EQ(trace, (std::vector<std::string>{"clear colour 0.2 0.2 0.2 1", "clear", "matrix",
                                                "hook close", "swap", "poll"}));
-    ryx_lstremove(&ryx_ctx(ryx)->image_list, nullptr, ryx_equal_image);
+    ryx_lstremove(&ryx_ctx(ryx)->scene.image_list, nullptr, ryx_equal_image);
     std::free(broken);
 }
 

@@ -1,6 +1,7 @@
 // The frame cap: the waits it asks for, from made-up times through its pure schedule (no clock
 // and no sleep in a test), the achieved rate's count, and the public calls' errors and effects.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
 #include "ryx_internal.h"
 #include "ryx_test_window.h"
 
@@ -77,7 +78,7 @@ TEST_F(Cap, SetFrameCapTakesZeroToAThousandAndRefusesTheRest)
         ryx_errno = RYX_OK;
         EXPECT_EQ(ryx_set_frame_cap(ryx, c.fps), c.ok);
         EXPECT_EQ(ryx_errno, c.ok ? RYX_OK : RYX_ERANGE);
-        EXPECT_DOUBLE_EQ(ryx_ctx(ryx)->pacer.period, c.period);
+        EXPECT_DOUBLE_EQ(ryx_ctx(ryx)->pacing.pacer.period, c.period);
     }
 }
 

@@ -1,6 +1,7 @@
 // The render-queue sort: the exact order of the insertion sort it replaces, ties included.
 // No window: the sort reads only the depths the entries refer to.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
 #include "ryx_internal.h"
 #include "ryx_test_queue.h"
 

@@ -83,7 +83,7 @@ std::vector<frame_result> run_scene(step_fn step, int frames, bool depth_always)
     EXPECT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
     if (!ryx)
         return out;
-    ryx_ctx(ryx)->depth_always = depth_always;
+    ryx_ctx(ryx)->test.depth_always = depth_always;
     stage s;
     s.ryx = ryx;
     {
@@ -341,7 +341,7 @@ class Uploads : public ::testing::Test
         ryx = ryx_init(width, height, "uploads", false);
         ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
         // These tests are about each image's own texture: every image here gets one.
-        ryx_ctx(ryx)->atlas_off = true;
+        ryx_ctx(ryx)->test.atlas_off = true;
         s.ryx = ryx;
         storage.clear();
         sent.clear();

@@ -159,12 +159,12 @@ TEST_F(Screenshot, NullImageInTheListFailsWithEImage)
     ryx_context_t* ctx = ryx_ctx(ryx);
     ryx_list_t* bad = ryx_lstnew(nullptr);
     ASSERT_NE(bad, nullptr);
-    ryx_lstadd_front(&ctx->image_list, bad);
+    ryx_lstadd_front(&ctx->scene.image_list, bad);
     EXPECT_EQ(ryx_screenshot(ryx), nullptr);
     EXPECT_EQ(ryx_errno, RYX_EIMAGE);
-    ctx->image_list = bad->next;
-    if (ctx->image_list)
-        ctx->image_list->prev = nullptr;
+    ctx->scene.image_list = bad->next;
+    if (ctx->scene.image_list)
+        ctx->scene.image_list->prev = nullptr;
     std::free(bad);
 }
 

@@ -2,6 +2,7 @@
 // are read back and compared pixel by pixel with a reference computed here from the image's
 // bytes by the inverse mapping (window pixel to source pixel), not by the library's forward one.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 #include "ryx_test_frame.h"
 #include "ryx_test_window.h"
@@ -109,7 +110,7 @@ class Sprites : public RyxWindow
             return;
         // The quads' texture coordinates are checked as an own texture gives them; test_atlas
         // checks that pages draw the same pixels.
-        ryx_ctx(ryx)->atlas_off = true;
+        ryx_ctx(ryx)->test.atlas_off = true;
     }
 
     ryx_image_t* sheet(uint32_t width, uint32_t height)
@@ -238,8 +239,9 @@ TEST_F(Sprites, FramesOfOneSheetShareOneDrawCallOnOneSampler)
     frame.run();
     expect_picture(frame, scene);
     // One texture: the batch takes the one-sampler program, in a single draw.
-    ASSERT_NE(ctx()->single_program, 0u);
-    EXPECT_EQ(frame.programs(), std::vector<GLint>{static_cast<GLint>(ctx()->single_program)});
+    ASSERT_NE(ctx()->batch.single_program, 0u);
+    EXPECT_EQ(frame.programs(),
+              std::vector<GLint>{static_cast<GLint>(ctx()->batch.single_program)});
 }
 
 // The six vertices of the plain quad, as the batch has always written them.
@@ -291,8 +293,8 @@ TEST_F(Sprites, DefaultPropertiesGiveThePlainQuadBitForBit)
         SCOPED_TRACE(c.name);
         ryx_flush_batch(ctx());
         ryx_draw_instance(ctx(), c.image, &c.image->instances[c.index]);
-        ASSERT_EQ(ctx()->vertex_count, 6);
-        expect_vertices(ctx()->vertices, plain_quad(5, -3, 3, 2, 7));
+        ASSERT_EQ(ctx()->batch.vertex_count, 6);
+        expect_vertices(ctx()->batch.vertices, plain_quad(5, -3, 3, 2, 7));
     }
     ryx_flush_batch(ctx());
 }
@@ -310,7 +312,7 @@ TEST_F(Sprites, PropertiesFollowTheirInstanceAsTheImageGetsMore)
         ryx_flush_batch(ctx());
         img->instances[index].z = 0;
         ryx_draw_instance(ctx(), img, &img->instances[index]);
-        return std::vector<ryx_vertex_t>(ctx()->vertices, ctx()->vertices + 6);
+        return std::vector<ryx_vertex_t>(ctx()->batch.vertices, ctx()->batch.vertices + 6);
     };
     std::vector<ryx_vertex_t> v = draw(0);
     expect_vertices(v.data(), plain_quad(0, 0, 4, 4, 0));
@@ -407,7 +409,7 @@ TEST_F(Sprites, RefusedCallsSetTheirErrorAndChangeNothing)
     ryx_flush_batch(ctx());
     img->instances[0].z = 0;
     ryx_draw_instance(ctx(), img, &img->instances[0]);
-    expect_vertices(ctx()->vertices, plain_quad(0, 0, 8, 8, 0));
+    expect_vertices(ctx()->batch.vertices, plain_quad(0, 0, 8, 8, 0));
     ryx_flush_batch(ctx());
 }
 

@@ -213,7 +213,7 @@ class Textures : public RyxWindow
 {
   protected:
     Textures() : RyxWindow(320, 240, "textures") {}
-    int32_t image_count() const { return ryx_lstsize(ryx_ctx(ryx)->image_list); }
+    int32_t image_count() const { return ryx_lstsize(ryx_ctx(ryx)->scene.image_list); }
     std::vector<uint8_t> bytes_of(const ryx_image_t* image) const
     {
         return {image->pixels, image->pixels + size_t{image->width} * image->height * 4};

@@ -1,5 +1,6 @@
 // ryx_download.cpp - what goes to the player: a file the program saved, offered for keeping.
 #include "RYXQ7/RYXQ7.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #include <cstdio>

@@ -7,6 +7,7 @@
 // would otherwise cost gigabytes of address space and, with valid data, seconds of work; and it
 // inflates data longer than the picture needs to its end, unless told where to stop.
 #include "RYXQ7/RYXQ7.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #include <lodepng.h>

@@ -1,6 +1,7 @@
 // ryx_xpmq7.cpp - the library's own text image format: a header, a table from short keys to
 // RGBA colours, then one line of keys per pixel row, read into a caller-owned texture.
 #include "RYXQ7/RYXQ7.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #include <array>

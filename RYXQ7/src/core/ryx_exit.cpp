@@ -1,5 +1,7 @@
 // ryx_exit.cpp - ending: closing the window and freeing everything the handle owns.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
+#include "runs/ryx_runs.h"
 #include "ryx_internal.h"
 
 #define GLFW_INCLUDE_NONE
@@ -27,9 +29,9 @@ void ryx_terminate(ryx_t* ryx)
     // Ending GLFW destroys the window, its context and with it every GL object at once.
     glfwTerminate();
     if (ctx) {
-        ryx_lstclear(&ctx->loop_hooks, std::free);
-        ryx_lstclear(&ctx->draw_queue, std::free);
-        ryx_lstclear(&ctx->image_list, ryx_free_image);
+        ryx_lstclear(&ctx->loop.hooks, std::free);
+        ryx_lstclear(&ctx->scene.draw_queue, std::free);
+        ryx_lstclear(&ctx->scene.image_list, ryx_free_image);
         ryx_atlas_free(ctx);
     }
     ryx_freen(2, ctx, ryx);

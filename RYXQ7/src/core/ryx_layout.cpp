@@ -9,8 +9,8 @@
 
 // C callers, the vertex layout and the GPU read these records by offset: every field must keep the
 // type and the order given, with no gap but the padding its own alignment asks for. The private
-// context is checked to its last field too, so that a field added anywhere but the end, or one
-// whose type drifts, is a deliberate change to this list. Written in
+// context and its parts are checked to their last fields too, so that a field added anywhere but
+// the end, or one whose type drifts, is a deliberate change to this list. Written in
 // terms of the previous field, so the checks hold for any pointer size.
 static constexpr size_t ryx_align_up(size_t offset, size_t align)
 {
@@ -44,60 +44,79 @@ RYX_NEXT_FIELD(ryx_instance_t, x, y, int32_t);
 RYX_NEXT_FIELD(ryx_instance_t, y, z, int32_t);
 RYX_NEXT_FIELD(ryx_instance_t, z, enabled, bool);
 
-RYX_FIRST_FIELD(ryx_context_t, vertex_array, uint32_t);
-RYX_NEXT_FIELD(ryx_context_t, vertex_array, vertex_buffer, uint32_t);
-RYX_NEXT_FIELD(ryx_context_t, vertex_buffer, program, uint32_t);
-RYX_NEXT_FIELD(ryx_context_t, program, start_width, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, start_width, start_height, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, start_height, loop_hooks, ryx_list_t*);
-RYX_NEXT_FIELD(ryx_context_t, loop_hooks, image_list, ryx_list_t*);
-RYX_NEXT_FIELD(ryx_context_t, image_list, draw_queue, ryx_list_t*);
-RYX_NEXT_FIELD(ryx_context_t, draw_queue, on_scroll, ryx_scroll_slot_t);
-RYX_NEXT_FIELD(ryx_context_t, on_scroll, on_mouse, ryx_mouse_slot_t);
-RYX_NEXT_FIELD(ryx_context_t, on_mouse, on_cursor, ryx_cursor_slot_t);
-RYX_NEXT_FIELD(ryx_context_t, on_cursor, on_key, ryx_key_slot_t);
-RYX_NEXT_FIELD(ryx_context_t, on_key, on_resize, ryx_resize_slot_t);
-RYX_NEXT_FIELD(ryx_context_t, on_resize, on_close, ryx_close_slot_t);
-RYX_NEXT_FIELD(ryx_context_t, on_close, depth_count, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, depth_count, slot_textures, uint32_t[RYX_TEXTURE_SLOTS]);
-RYX_NEXT_FIELD(ryx_context_t, slot_textures, vertex_count, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, vertex_count, vertices, ryx_vertex_t[RYX_BATCH_SIZE]);
-RYX_NEXT_FIELD(ryx_context_t, vertices, single_program, uint32_t);
-RYX_NEXT_FIELD(ryx_context_t, single_program, single_projection, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, single_projection, unit0_count, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, unit0_count, projection, float[16]);
-RYX_NEXT_FIELD(ryx_context_t, projection, single_stale, bool);
-RYX_NEXT_FIELD(ryx_context_t, single_stale, on_char, ryx_char_slot_t);
-RYX_NEXT_FIELD(ryx_context_t, on_char, windowed_x, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, windowed_x, windowed_y, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, windowed_y, windowed_width, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, windowed_width, windowed_height, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, windowed_height, scene, uint64_t);
-RYX_NEXT_FIELD(ryx_context_t, scene, depth_always, bool);
-RYX_NEXT_FIELD(ryx_context_t, depth_always, logical_width, uint32_t);
-RYX_NEXT_FIELD(ryx_context_t, logical_width, logical_height, uint32_t);
-RYX_NEXT_FIELD(ryx_context_t, logical_height, logical_mode, ryx_scale_mode_t);
-RYX_NEXT_FIELD(ryx_context_t, logical_mode, bar_colour, uint32_t);
-RYX_NEXT_FIELD(ryx_context_t, bar_colour, logical_fb, ryx_framebuffer_t);
-RYX_NEXT_FIELD(ryx_context_t, logical_fb, on_state, ryx_window_state_slot_t[RYX_WINDOW_FLAGS]);
-RYX_NEXT_FIELD(ryx_context_t, on_state, state, bool[RYX_WINDOW_FLAGS]);
-RYX_NEXT_FIELD(ryx_context_t, state, state_watched, bool);
-RYX_NEXT_FIELD(ryx_context_t, state_watched, swap_interval, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, swap_interval, pacer, ryx_pacer_t);
-RYX_NEXT_FIELD(ryx_context_t, pacer, on_drop, ryx_drop_slot_t);
-RYX_NEXT_FIELD(ryx_context_t, on_drop, pads_read, bool);
-RYX_NEXT_FIELD(ryx_context_t, pads_read, pads, ryx_gamepad_state_t[RYX_GAMEPAD_COUNT]);
-RYX_NEXT_FIELD(ryx_context_t, pads, on_gamepad, ryx_gamepad_slot_t);
-RYX_NEXT_FIELD(ryx_context_t, on_gamepad, pages, ryx_atlas_page_t**);
-RYX_NEXT_FIELD(ryx_context_t, pages, page_count, uint32_t);
-RYX_NEXT_FIELD(ryx_context_t, page_count, atlas_staging, uint8_t*);
-RYX_NEXT_FIELD(ryx_context_t, atlas_staging, atlas_off, bool);
-RYX_NEXT_FIELD(ryx_context_t, atlas_off, run_count, int32_t);
-RYX_NEXT_FIELD(ryx_context_t, run_count, run_start, int32_t[RYX_RUNS]);
-RYX_NEXT_FIELD(ryx_context_t, run_start, run_slot, int8_t[RYX_RUNS]);
-RYX_NEXT_FIELD(ryx_context_t, run_slot, frame, uint64_t);
-RYX_NEXT_FIELD(ryx_context_t, frame, run, struct ryx_run*);
-RYX_NEXT_FIELD(ryx_context_t, run, depth_fb, ryx_framebuffer_t);
+RYX_FIRST_FIELD(ryx_context_t, batch, ryx_batch_t);
+RYX_NEXT_FIELD(ryx_context_t, batch, hooks, ryx_hooks_t);
+RYX_NEXT_FIELD(ryx_context_t, hooks, atlas, ryx_atlas_t);
+RYX_NEXT_FIELD(ryx_context_t, atlas, scene, ryx_scene_state_t);
+RYX_NEXT_FIELD(ryx_context_t, scene, loop, ryx_loop_state_t);
+RYX_NEXT_FIELD(ryx_context_t, loop, logical, ryx_logical_t);
+RYX_NEXT_FIELD(ryx_context_t, logical, window, ryx_placement_t);
+RYX_NEXT_FIELD(ryx_context_t, window, pacing, ryx_pacing_t);
+RYX_NEXT_FIELD(ryx_context_t, pacing, gamepads, ryx_pads_t);
+RYX_NEXT_FIELD(ryx_context_t, gamepads, run, struct ryx_run*);
+#ifdef RYXQ7_TEST_SEAMS
+RYX_NEXT_FIELD(ryx_context_t, run, test, ryx_test_seams_t);
+#endif
+
+RYX_FIRST_FIELD(ryx_batch_t, vertex_array, uint32_t);
+RYX_NEXT_FIELD(ryx_batch_t, vertex_array, vertex_buffer, uint32_t);
+RYX_NEXT_FIELD(ryx_batch_t, vertex_buffer, program, uint32_t);
+RYX_NEXT_FIELD(ryx_batch_t, program, single_program, uint32_t);
+RYX_NEXT_FIELD(ryx_batch_t, single_program, single_projection, int32_t);
+RYX_NEXT_FIELD(ryx_batch_t, single_projection, projection, float[16]);
+RYX_NEXT_FIELD(ryx_batch_t, projection, single_stale, bool);
+RYX_NEXT_FIELD(ryx_batch_t, single_stale, slot_textures, uint32_t[RYX_TEXTURE_SLOTS]);
+RYX_NEXT_FIELD(ryx_batch_t, slot_textures, vertex_count, int32_t);
+RYX_NEXT_FIELD(ryx_batch_t, vertex_count, unit0_count, int32_t);
+RYX_NEXT_FIELD(ryx_batch_t, unit0_count, run_count, int32_t);
+RYX_NEXT_FIELD(ryx_batch_t, run_count, run_start, int32_t[RYX_RUNS]);
+RYX_NEXT_FIELD(ryx_batch_t, run_start, run_slot, int8_t[RYX_RUNS]);
+RYX_NEXT_FIELD(ryx_batch_t, run_slot, vertices, ryx_vertex_t[RYX_BATCH_SIZE]);
+
+RYX_FIRST_FIELD(ryx_hooks_t, key, ryx_key_slot_t);
+RYX_NEXT_FIELD(ryx_hooks_t, key, character, ryx_char_slot_t);
+RYX_NEXT_FIELD(ryx_hooks_t, character, scroll, ryx_scroll_slot_t);
+RYX_NEXT_FIELD(ryx_hooks_t, scroll, mouse, ryx_mouse_slot_t);
+RYX_NEXT_FIELD(ryx_hooks_t, mouse, cursor, ryx_cursor_slot_t);
+RYX_NEXT_FIELD(ryx_hooks_t, cursor, resize, ryx_resize_slot_t);
+RYX_NEXT_FIELD(ryx_hooks_t, resize, close, ryx_close_slot_t);
+RYX_NEXT_FIELD(ryx_hooks_t, close, drop, ryx_drop_slot_t);
+RYX_NEXT_FIELD(ryx_hooks_t, drop, gamepad, ryx_gamepad_slot_t);
+RYX_NEXT_FIELD(ryx_hooks_t, gamepad, state, ryx_window_state_slot_t[RYX_WINDOW_FLAGS]);
+
+RYX_FIRST_FIELD(ryx_atlas_t, pages, ryx_atlas_page_t**);
+RYX_NEXT_FIELD(ryx_atlas_t, pages, page_count, uint32_t);
+RYX_NEXT_FIELD(ryx_atlas_t, page_count, staging, uint8_t*);
+
+RYX_FIRST_FIELD(ryx_scene_state_t, image_list, ryx_list_t*);
+RYX_NEXT_FIELD(ryx_scene_state_t, image_list, draw_queue, ryx_list_t*);
+RYX_NEXT_FIELD(ryx_scene_state_t, draw_queue, depth_count, int32_t);
+RYX_NEXT_FIELD(ryx_scene_state_t, depth_count, drawn, uint64_t);
+RYX_NEXT_FIELD(ryx_scene_state_t, drawn, depth_fb, ryx_framebuffer_t);
+
+RYX_FIRST_FIELD(ryx_loop_state_t, hooks, ryx_list_t*);
+RYX_NEXT_FIELD(ryx_loop_state_t, hooks, frame, uint64_t);
+
+RYX_FIRST_FIELD(ryx_logical_t, width, uint32_t);
+RYX_NEXT_FIELD(ryx_logical_t, width, height, uint32_t);
+RYX_NEXT_FIELD(ryx_logical_t, height, mode, ryx_scale_mode_t);
+RYX_NEXT_FIELD(ryx_logical_t, mode, bar_colour, uint32_t);
+RYX_NEXT_FIELD(ryx_logical_t, bar_colour, fb, ryx_framebuffer_t);
+
+RYX_FIRST_FIELD(ryx_placement_t, start_width, int32_t);
+RYX_NEXT_FIELD(ryx_placement_t, start_width, start_height, int32_t);
+RYX_NEXT_FIELD(ryx_placement_t, start_height, windowed_x, int32_t);
+RYX_NEXT_FIELD(ryx_placement_t, windowed_x, windowed_y, int32_t);
+RYX_NEXT_FIELD(ryx_placement_t, windowed_y, windowed_width, int32_t);
+RYX_NEXT_FIELD(ryx_placement_t, windowed_width, windowed_height, int32_t);
+RYX_NEXT_FIELD(ryx_placement_t, windowed_height, state, bool[RYX_WINDOW_FLAGS]);
+RYX_NEXT_FIELD(ryx_placement_t, state, state_watched, bool);
+
+RYX_FIRST_FIELD(ryx_pacing_t, swap_interval, int32_t);
+RYX_NEXT_FIELD(ryx_pacing_t, swap_interval, pacer, ryx_pacer_t);
+
+RYX_FIRST_FIELD(ryx_pads_t, read, bool);
+RYX_NEXT_FIELD(ryx_pads_t, read, pads, ryx_gamepad_state_t[RYX_GAMEPAD_COUNT]);
 
 RYX_FIRST_FIELD(ryx_image_context_t, texture, uint32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, texture, capacity, size_t);

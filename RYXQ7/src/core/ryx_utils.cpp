@@ -1,5 +1,5 @@
-// ryx_utils.cpp - small general helpers: bulk free, writing a file in place, a line reader of
-// any length, the 64-bit FNV-1a hash and grey levels.
+// ryx_utils.cpp - small general helpers: bulk free, a line reader of any length, the 64-bit
+// FNV-1a hash and grey levels.
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
@@ -16,16 +16,6 @@ bool ryx_freen(int32_t count, ...)
         std::free(va_arg(blocks, void*));
     va_end(blocks);
     return false;
-}
-
-bool ryx_write_in_place(const char* path, const void* data, size_t size)
-{
-    FILE* file = ryx_fopen(path, "wb");
-    if (!file)
-        return ryx_error(RYX_EOPEN);
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    // fclose flushes the stream's last block: its failure is a failed write too.
-    return std::fclose(file) == 0 && written ? true : ryx_error(RYX_EOPEN);
 }
 
 // fgets tells how much it read only by the NUL it writes after it, and a NUL byte of the file

@@ -1,5 +1,6 @@
 // ryx_blend.cpp - textures blended into images, whole or resized, clipped to the image.
 #include "RYXQ7/RYXQ7.h"
+#include "draw/ryx_draw.h"
 #include "ryx_internal.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // the rule the public header states. Every shape is clipped to the image before a pixel is
 // stepped, so one that reaches INT32_MIN or INT32_MAX costs what its visible part costs.
 #include "RYXQ7/RYXQ7.h"
+#include "draw/ryx_draw.h"
 #include "ryx_internal.h"
 
 #include <algorithm>

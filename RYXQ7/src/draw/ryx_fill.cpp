@@ -1,6 +1,7 @@
 // ryx_fill.cpp - whole-image fill, and the flood fill: scanline-based, on a stack of spans whose
 // size is fixed by the image's sides, never by how the region winds.
 #include "RYXQ7/RYXQ7.h"
+#include "draw/ryx_draw.h"
 #include "ryx_internal.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 // ryx_images.cpp - images with their textures, and their instances in the render queue.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -25,16 +27,10 @@ static void ryx_set_size(ryx_image_t* image, uint32_t width, uint32_t height)
 static void ryx_own_texture(ryx_image_context_t* image_ctx, uint32_t width, uint32_t height,
                             const uint8_t* pixels)
 {
-    if (!image_ctx->texture) {
-        glGenTextures(1, &image_ctx->texture);
+    if (!image_ctx->texture)
+        image_ctx->texture = ryx_new_texture(); // and bound
+    else
         glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    } else {
-        glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
-    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
                  static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
@@ -74,16 +70,16 @@ ryx_image_t* ryx_new_image(ryx_t* ryx, uint32_t width, uint32_t height)
 
     image->pixels = pixels.release();
     image->context = image_ctx.release();
-    ryx_lstadd_front(&ryx_ctx(ryx)->image_list, node);
+    ryx_lstadd_front(&ryx_ctx(ryx)->scene.image_list, node);
     return image.release();
 }
 
 void ryx_delete_image(ryx_t* ryx, ryx_image_t* image)
 {
     ryx_context_t* ctx = ryx_ctx(ryx);
-    while (ryx_list_t* entry = ryx_lstremove(&ctx->draw_queue, image, ryx_equal_inst))
+    while (ryx_list_t* entry = ryx_lstremove(&ctx->scene.draw_queue, image, ryx_equal_inst))
         ryx_freen(2, entry->content, entry);
-    ryx_list_t* node = ryx_lstremove(&ctx->image_list, image, ryx_equal_image);
+    ryx_list_t* node = ryx_lstremove(&ctx->scene.image_list, image, ryx_equal_image);
     if (!node)
         return; // not this window's image: only its queue entries were ours to drop
     ryx_image_context_t* image_ctx = ryx_img_ctx(image);
@@ -169,15 +165,15 @@ int32_t ryx_image_to_window(ryx_t* ryx, ryx_image_t* image, int32_t x, int32_t y
     }
     item->image = image;
     item->instance = index;
-    instances[index] = ryx_instance_t{x, y, ctx->depth_count++, true};
-    sort_queue = true;
+    instances[index] = ryx_instance_t{x, y, ctx->scene.depth_count++, true};
+    ryx_sort_queue = true;
     ryx_list_t* node = ryx_lstnew(item);
     if (!node) {
         std::free(item);
         ryx_error(RYX_ENOMEM);
         return -1;
     }
-    ryx_lstadd_front(&ctx->draw_queue, node);
+    ryx_lstadd_front(&ctx->scene.draw_queue, node);
     return index;
 }
 
@@ -186,12 +182,12 @@ void ryx_set_instance_depth(ryx_instance_t* instance, int32_t zdepth)
     if (instance->z == zdepth)
         return;
     instance->z = zdepth;
-    sort_queue = true;
+    ryx_sort_queue = true;
 }
 
 int32_t ryx_next_depth(ryx_t* ryx)
 {
     // The same counter new instances draw from: the depth is in front of every one made so far,
     // no later instance shares it, and the projection's range grows to take it in.
-    return ryx_ctx(ryx)->depth_count++;
+    return ryx_ctx(ryx)->scene.depth_count++;
 }

@@ -2,6 +2,8 @@
 // own size into one of them, then copied to the window scaled with nearest sampling and framed
 // by bars. The cursor's positions go through the same rectangle the other way.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -74,14 +76,14 @@ int32_t ryx_scaled(int64_t side, int64_t num, int64_t den)
 ryx_view_t ryx_logical_view(const ryx_context_t* ctx, int fb_width, int fb_height)
 {
     ryx_view_t view{};
-    const int64_t lw = ctx->logical_width;
-    const int64_t lh = ctx->logical_height;
+    const int64_t lw = ctx->logical.width;
+    const int64_t lh = ctx->logical.height;
     if (fb_width < 1 || fb_height < 1)
         return view;
     view.width = fb_width;
     view.height = fb_height;
-    bool fit = ctx->logical_mode == RYX_SCALE_FIT;
-    if (ctx->logical_mode == RYX_SCALE_INTEGER) {
+    bool fit = ctx->logical.mode == RYX_SCALE_FIT;
+    if (ctx->logical.mode == RYX_SCALE_INTEGER) {
         const int64_t scale = std::min(fb_width / lw, fb_height / lh);
         view.width = static_cast<int32_t>(lw * scale);
         view.height = static_cast<int32_t>(lh * scale);
@@ -109,14 +111,14 @@ ryx_view_t ryx_logical_view(const ryx_context_t* ctx, int fb_width, int fb_heigh
 ryx_view_t ryx_view_of(const ryx_t* ryx, const ryx_sizes& s)
 {
     const ryx_context_t* ctx = ryx_ctx(ryx);
-    if (ctx->logical_width)
+    if (ctx->logical.width)
         return ryx_logical_view(ctx, s.fb_width, s.fb_height);
     ryx_view_t view{};
     view.width = std::max(0, s.fb_width);
     view.height = std::max(0, s.fb_height);
     const bool stretch = ryx_settings[RYX_STRETCH] != 0;
-    const int across = stretch ? ctx->start_width : s.window_width;
-    const int down = stretch ? ctx->start_height : s.window_height;
+    const int across = stretch ? ctx->window.start_width : s.window_width;
+    const int down = stretch ? ctx->window.start_height : s.window_height;
     view.scale_x = across > 0 ? static_cast<float>(s.fb_width) / static_cast<float>(across) : 1.0f;
     view.scale_y = down > 0 ? static_cast<float>(s.fb_height) / static_cast<float>(down) : 1.0f;
     return view;
@@ -129,19 +131,19 @@ ryx_view_t ryx_view_of(const ryx_t* ryx, const ryx_sizes& s)
 bool ryx_logical_size_of(const ryx_t* ryx, int32_t* width, int32_t* height)
 {
     const ryx_context_t* ctx = ryx_ctx(ryx);
-    if (!ctx->logical_width)
+    if (!ctx->logical.width)
         return false;
-    *width = static_cast<int32_t>(ctx->logical_width);
-    *height = static_cast<int32_t>(ctx->logical_height);
+    *width = static_cast<int32_t>(ctx->logical.width);
+    *height = static_cast<int32_t>(ctx->logical.height);
     return true;
 }
 
 bool ryx_logical_begin(ryx_t* ryx)
 {
     ryx_context_t* ctx = ryx_ctx(ryx);
-    ryx_framebuffer_t* fb = &ctx->logical_fb;
-    const auto width = static_cast<int32_t>(ctx->logical_width);
-    const auto height = static_cast<int32_t>(ctx->logical_height);
+    ryx_framebuffer_t* fb = &ctx->logical.fb;
+    const auto width = static_cast<int32_t>(ctx->logical.width);
+    const auto height = static_cast<int32_t>(ctx->logical.height);
     // Freed at the first frame without a logical size, not in ryx_set_logical_size: from a hook
     // the framebuffer is still the scene's target.
     if (!width) {
@@ -167,10 +169,10 @@ bool ryx_logical_begin(ryx_t* ryx)
 void ryx_logical_present(ryx_t* ryx)
 {
     const ryx_context_t* ctx = ryx_ctx(ryx);
-    const ryx_framebuffer_t& fb = ctx->logical_fb;
+    const ryx_framebuffer_t& fb = ctx->logical.fb;
     const ryx_sizes s = ryx_sizes_of(ryx);
     const ryx_view_t view = ryx_view_of(ryx, s);
-    const uint32_t bar = ctx->bar_colour;
+    const uint32_t bar = ctx->logical.bar_colour;
     // The read framebuffer stays the picture: only the target changes.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, s.fb_width, s.fb_height);
@@ -190,7 +192,7 @@ void ryx_logical_present(ryx_t* ryx)
 
 bool ryx_window_to_logical(const ryx_t* ryx, double* x, double* y)
 {
-    if (!ryx_ctx(ryx)->logical_width)
+    if (!ryx_ctx(ryx)->logical.width)
         return false;
     const ryx_sizes s = ryx_sizes_of(ryx);
     const ryx_view_t view = ryx_view_of(ryx, s);
@@ -205,7 +207,7 @@ bool ryx_window_to_logical(const ryx_t* ryx, double* x, double* y)
 
 bool ryx_logical_to_window(const ryx_t* ryx, double* x, double* y)
 {
-    if (!ryx_ctx(ryx)->logical_width)
+    if (!ryx_ctx(ryx)->logical.width)
         return false;
     const ryx_sizes s = ryx_sizes_of(ryx);
     const ryx_view_t view = ryx_view_of(ryx, s);
@@ -227,15 +229,15 @@ bool ryx_set_logical_size(ryx_t* ryx, uint32_t width, uint32_t height, ryx_scale
     if (!known || (!off && (width - 1u > 32766u || height - 1u > 32766u)))
         return ryx_error(RYX_EDIM);
     ryx_context_t* ctx = ryx_ctx(ryx);
-    ctx->logical_width = width;
-    ctx->logical_height = height;
-    ctx->logical_mode = mode;
+    ctx->logical.width = width;
+    ctx->logical.height = height;
+    ctx->logical.mode = mode;
     return true;
 }
 
 void ryx_set_bar_colour(ryx_t* ryx, uint32_t colour)
 {
-    ryx_ctx(ryx)->bar_colour = colour;
+    ryx_ctx(ryx)->logical.bar_colour = colour;
 }
 
 void ryx_get_view(ryx_t* ryx, ryx_view_t* view)

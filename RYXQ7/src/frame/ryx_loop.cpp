@@ -1,5 +1,10 @@
-// ryx_loop.cpp - the frame loop, its clock and the loop hooks.
+// ryx_loop.cpp - the frame loop and the loop hooks.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
+#include "input/ryx_input.h"
+#include "platform/ryx_platform.h"
+#include "render/ryx_render.h"
+#include "runs/ryx_runs.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -9,7 +14,7 @@
 static void ryx_run_loop_hooks(GLFWwindow* window, ryx_context_t* ctx)
 {
     // next is read after the call: a hook may append a hook, which then runs this frame.
-    for (ryx_list_t* node = ctx->loop_hooks; node; node = node->next) {
+    for (ryx_list_t* node = ctx->loop.hooks; node; node = node->next) {
         if (glfwWindowShouldClose(window))
             return;
         const auto* hook = static_cast<ryx_loop_hook_t*>(node->content);
@@ -50,10 +55,11 @@ void ryx_loop(ryx_t* ryx)
 
         glfwSwapBuffers(window);
         ryx_platform_end_frame(ryx);
+        ryx_poll_window_state(ryx);
         ryx_pace_frame(ctx);
         glfwPollEvents();
         // After the poll, which is where a pad's connection is noticed.
-        if (ctx->pads_read)
+        if (ctx->gamepads.read)
             ryx_read_gamepads(ryx);
         // The replay's events for this frame, after the live ones it ignores; the frame count.
         ryx_run_end_frame(ryx);
@@ -72,13 +78,6 @@ bool ryx_loop_hook(ryx_t* ryx, ryx_loop_func func, void* param)
     if (!node)
         return ryx_error(RYX_ENOMEM);
     hook.release();
-    ryx_lstadd_back(&ryx_ctx(ryx)->loop_hooks, node);
+    ryx_lstadd_back(&ryx_ctx(ryx)->loop.hooks, node);
     return true;
-}
-
-double ryx_get_time(void)
-{
-    if (ryx_clock.step > 0)
-        return ryx_clock.base + static_cast<double>(ryx_clock.ticks) * ryx_clock.step;
-    return glfwGetTime();
 }

@@ -2,6 +2,8 @@
 // the wait (ryx_pace_wait_for is pure arithmetic on times it is given) so that tests check the
 // waits asked for without timing anything.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #include <chrono>
@@ -47,7 +49,7 @@ void ryx_pace_count(ryx_pacer_t* pacer, double now)
 
 void ryx_pace_frame(ryx_context_t* ctx)
 {
-    ryx_pacer_t* pacer = &ctx->pacer;
+    ryx_pacer_t* pacer = &ctx->pacing.pacer;
     if (pacer->period > 0) {
         const double wait = ryx_pace_wait_for(pacer, ryx_steady_seconds());
         if (wait > 0)
@@ -59,8 +61,8 @@ void ryx_pace_frame(ryx_context_t* ctx)
 void ryx_set_vsync(ryx_t* ryx, bool on)
 {
     ryx_context_t* ctx = ryx_ctx(ryx);
-    ctx->swap_interval = on ? 1 : 0;
-    ryx_platform_swap_interval(ctx->swap_interval);
+    ctx->pacing.swap_interval = on ? 1 : 0;
+    ryx_platform_swap_interval(ctx->pacing.swap_interval);
 }
 
 bool ryx_set_frame_cap(ryx_t* ryx, double fps)
@@ -68,7 +70,7 @@ bool ryx_set_frame_cap(ryx_t* ryx, double fps)
     // Written so that NaN fails too.
     if (!(fps >= 0 && fps <= 1000))
         return ryx_error(RYX_ERANGE);
-    ryx_pacer_t* pacer = &ryx_ctx(ryx)->pacer;
+    ryx_pacer_t* pacer = &ryx_ctx(ryx)->pacing.pacer;
     pacer->period = fps > 0 ? 1.0 / fps : 0;
     pacer->next = 0;
     return true;
@@ -76,5 +78,5 @@ bool ryx_set_frame_cap(ryx_t* ryx, double fps)
 
 double ryx_get_frame_rate(ryx_t* ryx)
 {
-    return ryx_ctx(ryx)->pacer.rate;
+    return ryx_ctx(ryx)->pacing.pacer.rate;
 }

@@ -1,5 +1,6 @@
 // ryx_renderqueue.cpp - the render queue's sort: ascending depth, in place, without allocating.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
 #include "ryx_internal.h"
 
 static int32_t ryx_entry_depth(const ryx_list_t* node)

@@ -1,6 +1,8 @@
 // ryx_scene.cpp - one scene: the render queue drawn into the bound framebuffer, with the uploads
 // of the images it shows and the depth test where depth decides something.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -14,7 +16,7 @@ constexpr float RYX_DEPTH_STEP = 0x1p-20f;
 
 bool ryx_image_list_intact(const ryx_context_t* ctx)
 {
-    for (const ryx_list_t* node = ctx->image_list; node; node = node->next)
+    for (const ryx_list_t* node = ctx->scene.image_list; node; node = node->next)
         if (!node->content)
             return ryx_error(RYX_EIMAGE);
     return true;
@@ -43,13 +45,13 @@ static void ryx_upload_image(ryx_context_t* ctx, const ryx_image_t* image,
 // near plane need no check: the GPU clips them on either path.
 static bool ryx_prepare_scene(ryx_context_t* ctx)
 {
-    const uint64_t scene = ++ctx->scene;
+    const uint64_t scene = ++ctx->scene.drawn;
     // Clip z is z times this (the matrix in use; 0 before the first frame has set one).
-    const float scale = ctx->projection[10];
+    const float scale = ctx->batch.projection[10];
     const bool scale_usable = scale < 0.0f && std::isfinite(scale);
-    bool in_order = !ctx->depth_always;
+    bool in_order = !ryx_seam_depth_always(ctx);
     float nearest = 1.0f; // the cleared buffer: the far plane
-    for (ryx_list_t* node = ctx->draw_queue; node; node = node->next) {
+    for (ryx_list_t* node = ctx->scene.draw_queue; node; node = node->next) {
         const auto* item = static_cast<ryx_draw_item_t*>(node->content);
         const ryx_image_t* image = item->image;
         const ryx_instance_t* instance = &image->instances[item->instance];
@@ -71,7 +73,7 @@ static bool ryx_prepare_scene(ryx_context_t* ctx)
 
 static void ryx_draw_queue(ryx_context_t* ctx)
 {
-    for (ryx_list_t* node = ctx->draw_queue; node; node = node->next) {
+    for (ryx_list_t* node = ctx->scene.draw_queue; node; node = node->next) {
         const auto* item = static_cast<ryx_draw_item_t*>(node->content);
         ryx_image_t* image = item->image;
         ryx_instance_t* instance = &image->instances[item->instance];
@@ -82,7 +84,7 @@ static void ryx_draw_queue(ryx_context_t* ctx)
 
 // The window has no depth buffer: llvmpipe rasterises a quad as a rectangle, a fraction of the
 // work of its two triangles, only in a framebuffer without one (and that is most frames). A
-// scene that needs the test in the window is drawn in ctx->depth_fb instead, starting from a
+// scene that needs the test in the window is drawn in ctx->scene.depth_fb instead, starting from a
 // copy of what the window holds, and copied back: both copies are one-to-one, so the pixels are
 // those the window would have had. The offscreen targets (a logical size, a picture) have depth
 // buffers of their own and draw as they are. False, with RYX_ENOMEM, if the framebuffer could
@@ -98,7 +100,7 @@ static bool ryx_depth_target(ryx_context_t* ctx, int32_t* width, int32_t* height
     glGetIntegerv(GL_VIEWPORT, view);
     *width = view[2];
     *height = view[3];
-    ryx_framebuffer_t* fb = &ctx->depth_fb;
+    ryx_framebuffer_t* fb = &ctx->scene.depth_fb;
     if (fb->framebuffer && (fb->width != *width || fb->height != *height))
         ryx_framebuffer_delete(fb);
     if (!fb->framebuffer && !ryx_framebuffer_make(fb, *width, *height)) {
@@ -116,9 +118,9 @@ static bool ryx_depth_target(ryx_context_t* ctx, int32_t* width, int32_t* height
 
 void ryx_draw_scene(ryx_context_t* ctx)
 {
-    if (sort_queue) {
-        sort_queue = false;
-        ryx_sort_renderqueue(&ctx->draw_queue);
+    if (ryx_sort_queue) {
+        ryx_sort_queue = false;
+        ryx_sort_renderqueue(&ctx->scene.draw_queue);
     }
     const bool intact = ryx_image_list_intact(ctx);
     // Depth is decided here, every scene, from nothing left by an earlier one: the buffer is

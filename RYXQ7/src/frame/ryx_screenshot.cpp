@@ -3,6 +3,8 @@
 // zeros for the front one. So the scene is drawn again, as the frame loop draws it, into an
 // offscreen framebuffer of the window's pixel size, and that is read.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -56,7 +58,7 @@ class ryx_picture_projection
   public:
     explicit ryx_picture_projection(const ryx_t* ryx) : ctx_(ryx_ctx(ryx))
     {
-        std::memcpy(saved_, ctx_->projection, sizeof(saved_));
+        std::memcpy(saved_, ctx_->batch.projection, sizeof(saved_));
         ryx_t now = *ryx;
         glfwGetWindowSize(ryx_glfw_window(ryx), &now.width, &now.height);
         // A minimised window keeps the last projection, as in the frame loop.
@@ -65,9 +67,10 @@ class ryx_picture_projection
     }
     ~ryx_picture_projection()
     {
-        glUniformMatrix4fv(glGetUniformLocation(ctx_->program, "ProjMatrix"), 1, GL_FALSE, saved_);
-        std::memcpy(ctx_->projection, saved_, sizeof(saved_));
-        ctx_->single_stale = true;
+        glUniformMatrix4fv(glGetUniformLocation(ctx_->batch.program, "ProjMatrix"), 1, GL_FALSE,
+                           saved_);
+        std::memcpy(ctx_->batch.projection, saved_, sizeof(saved_));
+        ctx_->batch.single_stale = true;
     }
     ryx_picture_projection(const ryx_picture_projection&) = delete;
     ryx_picture_projection& operator=(const ryx_picture_projection&) = delete;

@@ -1,6 +1,7 @@
 // ryx_sprites.cpp - what each instance shows of its image: source rectangle, scale, mirroring
 // and rotation, kept in the image's private context. ryx_batch.cpp turns them into corners.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
 #include "ryx_internal.h"
 
 #include <cmath>

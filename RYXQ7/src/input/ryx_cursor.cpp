@@ -1,6 +1,7 @@
 // ryx_cursor.cpp - cursor shapes (standard or from a texture) and the cursor mode.
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Input.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #define GLFW_INCLUDE_NONE

@@ -6,25 +6,27 @@
 // that lacks them).
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Input.h"
+#include "input/ryx_input.h"
+#include "platform/ryx_platform.h"
+#include "runs/ryx_runs.h"
 #include "ryx_internal.h"
 
 void ryx_read_gamepads(ryx_t* ryx)
 {
     ryx_context_t* ctx = ryx_ctx(ryx);
-    const bool first = !ctx->pads_read;
-    ctx->pads_read = true;
+    const bool first = !ctx->gamepads.read;
+    ctx->gamepads.read = true;
     // During a replay the pads are the record's, set by its events.
     if (ryx_replaying(ryx))
         return;
     for (int pad = 0; pad < RYX_GAMEPAD_COUNT; pad++) {
         ryx_gamepad_state_t reading = {};
         reading.connected = ryx_platform_read_gamepad(pad, &reading);
-        ryx_record_pad(ryx, pad, &ctx->pads[pad], &reading);
-        const bool was = ctx->pads[pad].connected;
-        ctx->pads[pad] = reading;
-        const ryx_gamepad_slot_t& hook = ctx->on_gamepad;
-        if (!first && reading.connected != was && hook.func)
-            hook.func(pad, reading.connected, hook.param);
+        ryx_record_pad(ryx, pad, &ctx->gamepads.pads[pad], &reading);
+        const bool was = ctx->gamepads.pads[pad].connected;
+        ctx->gamepads.pads[pad] = reading;
+        if (!first && reading.connected != was)
+            ryx_input_pad(ryx, pad, reading.connected);
     }
 }
 
@@ -32,11 +34,11 @@ void ryx_read_gamepads(ryx_t* ryx)
 // answer; from then on the loop reads at the end of every frame.
 static const ryx_gamepad_state_t* ryx_pad(ryx_t* ryx, int32_t pad)
 {
-    if (!ryx_ctx(ryx)->pads_read)
+    if (!ryx_ctx(ryx)->gamepads.read)
         ryx_read_gamepads(ryx);
-    if (pad < 0 || pad >= RYX_GAMEPAD_COUNT || !ryx_ctx(ryx)->pads[pad].connected)
+    if (pad < 0 || pad >= RYX_GAMEPAD_COUNT || !ryx_ctx(ryx)->gamepads.pads[pad].connected)
         return nullptr;
-    return &ryx_ctx(ryx)->pads[pad];
+    return &ryx_ctx(ryx)->gamepads.pads[pad];
 }
 
 bool ryx_is_gamepad_connected(ryx_t* ryx, int32_t pad)
@@ -65,8 +67,8 @@ const char* ryx_get_gamepad_name(ryx_t* ryx, int32_t pad)
 
 void ryx_gamepad_hook(ryx_t* ryx, ryx_gamepad_func func, void* param)
 {
-    ryx_ctx(ryx)->on_gamepad = ryx_gamepad_slot_t{param, func};
-    if (!ryx_ctx(ryx)->pads_read)
+    ryx_ctx(ryx)->hooks.gamepad = ryx_gamepad_slot_t{param, func};
+    if (!ryx_ctx(ryx)->gamepads.read)
         ryx_read_gamepads(ryx);
 }
 

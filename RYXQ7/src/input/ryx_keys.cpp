@@ -1,7 +1,10 @@
-// ryx_keys.cpp - keyboard: the key and character hooks, polled key state and key names. The
-// queries read GLFW's state, except during a replay (ryx_replay.cpp), which keeps its own.
+// ryx_keys.cpp - keyboard: polled key state and key names. The queries read GLFW's state, except
+// during a replay (ryx_replay.cpp), which keeps its own. Key events reach the hooks through
+// ryx_input.cpp.
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Input.h"
+#include "platform/ryx_platform.h"
+#include "runs/ryx_runs.h"
 #include "ryx_internal.h"
 
 #define GLFW_INCLUDE_NONE
@@ -79,51 +82,12 @@ static_assert(RYX_SHIFT == GLFW_MOD_SHIFT && RYX_CONTROL == GLFW_MOD_CONTROL &&
               RYX_ALT == GLFW_MOD_ALT && RYX_SUPERKEY == GLFW_MOD_SUPER &&
               RYX_CAPSLOCK == GLFW_MOD_CAPS_LOCK && RYX_NUMLOCK == GLFW_MOD_NUM_LOCK);
 
-// Every event, press, repeat and release of every key, named or not, is forwarded unchanged.
-// The hooks are called from ryx_input_event, which also records and replays the events.
-static void ryx_key_callback(GLFWwindow* window, int key, int scancode, int action, int mods)
-{
-    ryx_event_t event = {};
-    event.type = RYX_EVENT_KEY;
-    event.a = key;
-    event.b = scancode;
-    event.c = action;
-    event.d = mods;
-    ryx_input_event(static_cast<ryx_t*>(glfwGetWindowUserPointer(window)), &event);
-}
-
-static void ryx_char_callback(GLFWwindow* window, unsigned int codepoint)
-{
-    ryx_event_t event = {};
-    event.type = RYX_EVENT_CHAR;
-    event.a = static_cast<int32_t>(codepoint);
-    ryx_input_event(static_cast<ryx_t*>(glfwGetWindowUserPointer(window)), &event);
-}
-
-void ryx_watch_keys(ryx_t* ryx)
-{
-    glfwSetKeyCallback(ryx_glfw_window(ryx), ryx_key_callback);
-    glfwSetCharCallback(ryx_glfw_window(ryx), ryx_char_callback);
-}
-
-void ryx_key_hook(ryx_t* ryx, ryx_key_func func, void* param)
-{
-    ryx_ctx(ryx)->on_key = ryx_key_slot_t{param, func};
-    glfwSetKeyCallback(ryx_glfw_window(ryx), ryx_key_callback);
-}
-
 bool ryx_is_key_down(ryx_t* ryx, keys_t key)
 {
     bool down = false;
     if (ryx_replayed_key(ryx, key, &down))
         return down;
     return glfwGetKey(ryx_glfw_window(ryx), key) == GLFW_PRESS;
-}
-
-void ryx_char_hook(ryx_t* ryx, ryx_char_func func, void* param)
-{
-    ryx_ctx(ryx)->on_char = ryx_char_slot_t{param, func};
-    glfwSetCharCallback(ryx_glfw_window(ryx), ryx_char_callback);
 }
 
 const char* ryx_get_key_name(keys_t key, int32_t os_key)

@@ -1,6 +1,9 @@
-// ryx_window.cpp - the projection that maps window pixels to clip space, window control, full
-// screen, focus, the monitor's size, and the close and resize hooks.
+// ryx_window.cpp - window control, full screen, focus and the monitor's size. Its close and resize
+// events reach the hooks through ryx_input.cpp.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
+#include "platform/ryx_platform.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -9,85 +12,7 @@
 
 #include <cstring>
 
-// --- GLFW callbacks ---
-
-static void ryx_close_callback(GLFWwindow* window)
-{
-    ryx_event_t event = {};
-    event.type = RYX_EVENT_CLOSE;
-    ryx_input_event(static_cast<ryx_t*>(glfwGetWindowUserPointer(window)), &event);
-}
-
-void ryx_watch_close(ryx_t* ryx)
-{
-    glfwSetWindowCloseCallback(ryx_glfw_window(ryx), ryx_close_callback);
-}
-
-// Installed from the start, hook or not: the frame takes the window's size from here rather than
-// asking for it every frame (a round trip to the X server that a frame need not make).
-static void ryx_resize_callback(GLFWwindow* window, int width, int height)
-{
-    auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
-    // The window's real size, even while a replay ignores the event itself.
-    ryx->width = width;
-    ryx->height = height;
-    ryx_event_t event = {};
-    event.type = RYX_EVENT_RESIZE;
-    event.a = width;
-    event.b = height;
-    ryx_input_event(ryx, &event);
-}
-
-void ryx_watch_window_size(ryx_t* ryx)
-{
-    // The size it was created at may not be the one asked for (maximised, full screen); later
-    // changes come to the callback.
-    glfwGetWindowSize(ryx_glfw_window(ryx), &ryx->width, &ryx->height);
-    glfwSetWindowSizeCallback(ryx_glfw_window(ryx), ryx_resize_callback);
-}
-
-// --- Projection ---
-
-// Orthographic: left 0, right W, top 0, bottom H, near -D, far +D, where D is the number of
-// depths handed out so far. Larger z lands nearer, so it wins the default GL_LESS depth test.
-void ryx_update_matrix(const ryx_t* ryx)
-{
-    ryx_context_t* ctx = ryx_ctx(ryx);
-    const bool stretch = ryx_settings[RYX_STRETCH] != 0;
-    int32_t width = stretch ? ctx->start_width : ryx->width;
-    int32_t height = stretch ? ctx->start_height : ryx->height;
-    ryx_logical_size_of(ryx, &width, &height);
-    const auto depth = static_cast<float>(ctx->depth_count);
-
-    // clang-format off
-    const float matrix[16] = {
-        2.0f / static_cast<float>(width), 0, 0, 0,
-        0, 2.0f / static_cast<float>(-height), 0, 0,
-        0, 0, -1.0f / depth, 0,
-        -1.0f, 1.0f, -0.0f, 1.0f,
-    };
-    // clang-format on
-    glUniformMatrix4fv(glGetUniformLocation(ctx->program, "ProjMatrix"), 1, GL_FALSE, matrix);
-    // The one-sampler program gets it at its next draw, and only when it changed: most frames
-    // repeat the last matrix.
-    if (std::memcmp(ctx->projection, matrix, sizeof(matrix)) != 0) {
-        std::memcpy(ctx->projection, matrix, sizeof(matrix));
-        ctx->single_stale = true;
-    }
-}
-
 // --- Window control ---
-
-void ryx_close_hook(ryx_t* ryx, ryx_close_func func, void* param)
-{
-    ryx_ctx(ryx)->on_close = ryx_close_slot_t{param, func};
-    glfwSetWindowCloseCallback(ryx_glfw_window(ryx), ryx_close_callback);
-}
-
-void ryx_resize_hook(ryx_t* ryx, ryx_resize_func func, void* param)
-{
-    ryx_ctx(ryx)->on_resize = ryx_resize_slot_t{param, func};
-}
 
 void ryx_set_icon(ryx_t* ryx, const ryx_texture_t* image)
 {
@@ -139,23 +64,24 @@ bool ryx_set_fullscreen(ryx_t* ryx, bool fullscreen)
     if (fullscreen) {
         if (!mode)
             return ryx_error(RYX_EWINDOW);
-        glfwGetWindowPos(window, &ctx->windowed_x, &ctx->windowed_y);
-        glfwGetWindowSize(window, &ctx->windowed_width, &ctx->windowed_height);
+        glfwGetWindowPos(window, &ctx->window.windowed_x, &ctx->window.windowed_y);
+        glfwGetWindowSize(window, &ctx->window.windowed_width, &ctx->window.windowed_height);
         glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
     } else {
-        if (ctx->windowed_width < 1 || ctx->windowed_height < 1) {
+        if (ctx->window.windowed_width < 1 || ctx->window.windowed_height < 1) {
             // Full screen since ryx_init: its size, centred on the monitor it filled.
-            ctx->windowed_width = ctx->start_width;
-            ctx->windowed_height = ctx->start_height;
-            ctx->windowed_x = mode ? (mode->width - ctx->start_width) / 2 : 0;
-            ctx->windowed_y = mode ? (mode->height - ctx->start_height) / 2 : 0;
+            ctx->window.windowed_width = ctx->window.start_width;
+            ctx->window.windowed_height = ctx->window.start_height;
+            ctx->window.windowed_x = mode ? (mode->width - ctx->window.start_width) / 2 : 0;
+            ctx->window.windowed_y = mode ? (mode->height - ctx->window.start_height) / 2 : 0;
         }
-        glfwSetWindowMonitor(window, nullptr, ctx->windowed_x, ctx->windowed_y, ctx->windowed_width,
-                             ctx->windowed_height, GLFW_DONT_CARE);
+        glfwSetWindowMonitor(window, nullptr, ctx->window.windowed_x, ctx->window.windowed_y,
+                             ctx->window.windowed_width, ctx->window.windowed_height,
+                             GLFW_DONT_CARE);
     }
     // Some systems reset the interval when the window changes monitor; the loop's pacing
     // depends on it.
-    ryx_platform_swap_interval(ctx->swap_interval);
+    ryx_platform_swap_interval(ctx->pacing.swap_interval);
     return true;
 }
 

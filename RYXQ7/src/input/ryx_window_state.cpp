@@ -1,38 +1,21 @@
-// ryx_window_state.cpp - focus, minimised and maximised: the hooks a game pauses on, and the
-// polls. The platform reports each change through ryx_window_state_changed, from GLFW's callbacks
-// on a desktop and from the page's own events in a browser.
+// ryx_window_state.cpp - focus, minimised and maximised: the polls, and the per-frame comparison
+// for a platform that reports no changes itself (a page). The hooks are ryx_input.cpp's.
 #include "RYXQ7/RYXQ7.h"
+#include "input/ryx_input.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
-void ryx_window_state_changed(ryx_t* ryx, ryx_window_flag_t flag, bool value)
+void ryx_poll_window_state(ryx_t* ryx)
 {
     ryx_context_t* ctx = ryx_ctx(ryx);
-    ctx->state[flag] = value;
-    const ryx_window_state_slot_t& hook = ctx->on_state[flag];
-    if (hook.func)
-        hook.func(value, hook.param);
-}
-
-static void ryx_set_state_hook(ryx_t* ryx, ryx_window_flag_t flag, ryx_window_state_func func,
-                               void* param)
-{
-    ryx_ctx(ryx)->on_state[flag] = ryx_window_state_slot_t{param, func};
-    ryx_platform_watch_window(ryx);
-}
-
-void ryx_focus_hook(ryx_t* ryx, ryx_window_state_func func, void* param)
-{
-    ryx_set_state_hook(ryx, RYX_WINDOW_FOCUSED, func, param);
-}
-
-void ryx_minimize_hook(ryx_t* ryx, ryx_window_state_func func, void* param)
-{
-    ryx_set_state_hook(ryx, RYX_WINDOW_MINIMIZED, func, param);
-}
-
-void ryx_maximize_hook(ryx_t* ryx, ryx_window_state_func func, void* param)
-{
-    ryx_set_state_hook(ryx, RYX_WINDOW_MAXIMIZED, func, param);
+    if (!ctx->window.state_watched)
+        return;
+    for (int flag = 0; flag < RYX_WINDOW_FLAGS; flag++) {
+        const auto which = static_cast<ryx_window_flag_t>(flag);
+        const bool now = ryx_platform_window_flag(ryx, which);
+        if (now != ctx->window.state[flag])
+            ryx_input_window_state(ryx, which, now);
+    }
 }
 
 bool ryx_is_focused(ryx_t* ryx)

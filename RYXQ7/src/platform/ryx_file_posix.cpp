@@ -1,5 +1,6 @@
 // ryx_file_posix.cpp - files by name where the system takes UTF-8 names as they are (Linux,
 // macOS, a page's file system). ryx_file_win32.cpp takes this file's place on Windows.
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #include <fcntl.h>
@@ -74,7 +75,7 @@ bool ryx_replace_file(const char* path, const void* data, size_t size)
     // A device, a pipe or a folder: no file to keep, and renaming over the name would replace
     // the device itself. Written in place, as always.
     if (exists && !S_ISREG(info.st_mode))
-        return ryx_write_in_place(target, data, size);
+        return ryx_write_stream(ryx_fopen(target, "wb"), data, size);
     // In the target's folder, so that the rename stays on one file system.
     const char* slash = std::strrchr(target, '/');
     const size_t folder_len = slash ? static_cast<size_t>(slash - target) + 1 : 0;

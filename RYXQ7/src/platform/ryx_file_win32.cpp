@@ -1,5 +1,6 @@
 // ryx_file_win32.cpp - files by UTF-8 name on Windows. ryx_file_posix.cpp takes this file's
 // place on every other system.
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #include <windows.h>
@@ -86,7 +87,7 @@ bool ryx_replace_file(const char* path, const void* data, size_t size)
     struct _stat64 info;
     // A device (NUL, CON) or a folder: no file to keep. Written in place, as always.
     if (_wstat64(wpath.get(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG)
-        return ryx_write_in_place(path, data, size);
+        return ryx_write_stream(ryx_fopen(path, "wb"), data, size);
     // In the target's folder, so that the move stays on one volume.
     const wchar_t* slash = wcsrchr(wpath.get(), L'/');
     const wchar_t* backslash = wcsrchr(wpath.get(), L'\\');

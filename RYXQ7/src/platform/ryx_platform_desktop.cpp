@@ -2,6 +2,7 @@
 // everything it needs as it is. ryx_platform_web.cpp takes this file's place in a page.
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Input.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -121,30 +122,9 @@ void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y)
 
 // --- Window state ---
 
-static void ryx_focus_cb(GLFWwindow* window, int focused)
+bool ryx_platform_window_events(void)
 {
-    auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
-    ryx_window_state_changed(ryx, RYX_WINDOW_FOCUSED, focused == GLFW_TRUE);
-}
-
-static void ryx_iconify_cb(GLFWwindow* window, int iconified)
-{
-    auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
-    ryx_window_state_changed(ryx, RYX_WINDOW_MINIMIZED, iconified == GLFW_TRUE);
-}
-
-static void ryx_maximize_cb(GLFWwindow* window, int maximized)
-{
-    auto* ryx = static_cast<ryx_t*>(glfwGetWindowUserPointer(window));
-    ryx_window_state_changed(ryx, RYX_WINDOW_MAXIMIZED, maximized == GLFW_TRUE);
-}
-
-void ryx_platform_watch_window(ryx_t* ryx)
-{
-    GLFWwindow* window = ryx_glfw_window(ryx);
-    glfwSetWindowFocusCallback(window, ryx_focus_cb);
-    glfwSetWindowIconifyCallback(window, ryx_iconify_cb);
-    glfwSetWindowMaximizeCallback(window, ryx_maximize_cb);
+    return true;
 }
 
 bool ryx_platform_window_flag(ryx_t* ryx, ryx_window_flag_t flag)
@@ -195,11 +175,19 @@ static void ryx_sleep_most_of(double seconds)
 }
 #endif
 
+// Its own steady clock: the pacer's is a unit above this one.
+static double ryx_steady_now(void)
+{
+    using seconds = std::chrono::duration<double>;
+    return std::chrono::duration_cast<seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void ryx_platform_wait(double seconds)
 {
-    const double end = ryx_steady_seconds() + seconds;
+    const double end = ryx_steady_now() + seconds;
     ryx_sleep_most_of(seconds);
-    while (ryx_steady_seconds() < end)
+    while (ryx_steady_now() < end)
         std::this_thread::yield();
 }
 

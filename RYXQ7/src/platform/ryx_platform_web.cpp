@@ -3,6 +3,7 @@
 // texts) and where the port differs from desktop GLFW. The build compiles this file in place of
 // ryx_platform_desktop.cpp.
 #include "RYXQ7/RYXQ7_Input.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -13,6 +14,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+// The web-only process globals (listed with the others in ryx_internal.h, declared in
+// ryx_platform.h).
+int ryx_web_cursor = 0;
+bool ryx_web_cursor_hidden = false;
+char* ryx_web_clipboard = nullptr;
+char ryx_web_pad_names[RYX_GAMEPAD_COUNT][RYX_WEB_PAD_NAME];
 
 // Every GL function the library and its programs call. WebGL 2 is OpenGL ES 3.0, which the
 // desktop loader rightly refuses (it wants 3.3 core, all of it); these are all in ES 3.0, and
@@ -148,18 +156,8 @@ void ryx_platform_shader_source(GLuint shader, const char* source)
 // the program calls, as these are.
 void ryx_platform_end_frame(ryx_t* ryx)
 {
+    (void)ryx;
     ryx_web_js_wait_frame();
-    // The port stores the focus and iconify callbacks but never calls them: the page's own
-    // events set flags that each frame compares with what was last reported.
-    ryx_context_t* ctx = ryx_ctx(ryx);
-    if (!ctx->state_watched)
-        return;
-    for (int flag = 0; flag < RYX_WINDOW_FLAGS; flag++) {
-        const auto which = static_cast<ryx_window_flag_t>(flag);
-        const bool now = ryx_platform_window_flag(ryx, which);
-        if (now != ctx->state[flag])
-            ryx_window_state_changed(ryx, which, now);
-    }
 }
 
 // --- Input and window ---
@@ -306,14 +304,11 @@ EM_JS(int, ryx_web_js_read_gamepad, (int pad, uint8_t* buttons, float* axes, cha
 });
 // clang-format on
 
-void ryx_platform_watch_window(ryx_t* ryx)
+// The port stores the focus and iconify callbacks but never calls them: the page's own events
+// set flags that each frame compares with what was last reported (ryx_poll_window_state).
+bool ryx_platform_window_events(void)
 {
-    ryx_context_t* ctx = ryx_ctx(ryx);
-    if (ctx->state_watched)
-        return;
-    for (int flag = 0; flag < RYX_WINDOW_FLAGS; flag++)
-        ctx->state[flag] = ryx_platform_window_flag(ryx, static_cast<ryx_window_flag_t>(flag));
-    ctx->state_watched = true;
+    return false;
 }
 
 bool ryx_platform_window_flag(ryx_t* ryx, ryx_window_flag_t flag)

@@ -5,6 +5,7 @@
 // a page needs keeping between scenes (every image drawn is sent again, border and all), so
 // packing afresh, or growing the texture, moves images for the cost of the packing alone.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -123,7 +124,7 @@ static bool ryx_page_take(ryx_atlas_page_t* page, uint32_t index, ryx_image_cont
 static bool ryx_page_repack(ryx_context_t* ctx, uint32_t index, ryx_page_shape_t shape,
                             ryx_image_context_t* newcomer, uint32_t width, uint32_t height)
 {
-    ryx_atlas_page_t* old = ctx->pages[index];
+    ryx_atlas_page_t* old = ctx->atlas.pages[index];
     const size_t count = old->live + (newcomer ? 1u : 0u);
     ryx_owned_t<stbrp_rect> rects(ryx_calloc<stbrp_rect>(std::max<size_t>(count, 1)));
     ryx_owned_t<ryx_image_context_t*> owners(
@@ -132,7 +133,7 @@ static bool ryx_page_repack(ryx_context_t* ctx, uint32_t index, ryx_page_shape_t
     if (!page)
         return false;
     size_t n = 0;
-    for (const ryx_list_t* node = ctx->image_list; node && n < count; node = node->next) {
+    for (const ryx_list_t* node = ctx->scene.image_list; node && n < count; node = node->next) {
         const auto* image = static_cast<const ryx_image_t*>(node->content);
         ryx_image_context_t* image_ctx = image ? ryx_img_ctx(image) : nullptr;
         if (!image_ctx || image_ctx->page != index + 1)
@@ -164,7 +165,7 @@ static bool ryx_page_repack(ryx_context_t* ctx, uint32_t index, ryx_page_shape_t
         ryx_page_storage(page);
     for (size_t i = 0; i < n; i++)
         ryx_assign(owners.get()[i], page, index, rects.get()[i]);
-    ctx->pages[index] = page;
+    ctx->atlas.pages[index] = page;
     ryx_page_free(old);
     return true;
 }
@@ -196,54 +197,49 @@ static ryx_page_shape_t ryx_page_grown(const ryx_atlas_page_t* page, ryx_page_sh
 static bool ryx_page_add(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
                          uint32_t height)
 {
-    if (!ctx->atlas_staging) {
+    if (!ctx->atlas.staging) {
         constexpr size_t side = RYX_ATLAS_LIMIT + 2;
-        ctx->atlas_staging = static_cast<uint8_t*>(std::malloc(side * side * 4));
-        if (!ctx->atlas_staging)
+        ctx->atlas.staging = static_cast<uint8_t*>(std::malloc(side * side * 4));
+        if (!ctx->atlas.staging)
             return false;
     }
     uint32_t index = 0;
-    while (index < ctx->page_count && ctx->pages[index])
+    while (index < ctx->atlas.page_count && ctx->atlas.pages[index])
         index++;
-    if (index == ctx->page_count) {
-        const uint32_t count = ctx->page_count ? ctx->page_count * 2 : 4;
+    if (index == ctx->atlas.page_count) {
+        const uint32_t count = ctx->atlas.page_count ? ctx->atlas.page_count * 2 : 4;
         auto* grown = static_cast<ryx_atlas_page_t**>(
-            std::realloc(ctx->pages, count * sizeof(ryx_atlas_page_t*)));
+            std::realloc(ctx->atlas.pages, count * sizeof(ryx_atlas_page_t*)));
         if (!grown)
             return false;
-        std::fill(grown + ctx->page_count, grown + count, nullptr);
-        ctx->pages = grown;
-        ctx->page_count = count;
+        std::fill(grown + ctx->atlas.page_count, grown + count, nullptr);
+        ctx->atlas.pages = grown;
+        ctx->atlas.page_count = count;
     }
     ryx_atlas_page_t* page = ryx_page_new(ryx_first_page);
     if (!page)
         return false;
-    // Nearest and clamped, as an image's own texture is; the border keeps neighbours apart.
-    glGenTextures(1, &page->texture);
-    glBindTexture(GL_TEXTURE_2D, page->texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // As an image's own texture is; the border keeps neighbours apart.
+    page->texture = ryx_new_texture();
     ryx_page_storage(page);
-    ctx->pages[index] = page;
+    ctx->atlas.pages[index] = page;
     return ryx_page_take(page, index, image_ctx, width, height);
 }
 
 bool ryx_atlas_place(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
                      uint32_t height)
 {
-    if (ctx->atlas_off || width > RYX_ATLAS_LIMIT || height > RYX_ATLAS_LIMIT)
+    if (ryx_seam_atlas_off(ctx) || width > RYX_ATLAS_LIMIT || height > RYX_ATLAS_LIMIT)
         return false;
     // First fit, in page order: the first pages fill up and the later ones stay few.
-    for (uint32_t i = 0; i < ctx->page_count; i++)
-        if (ctx->pages[i] && ryx_page_take(ctx->pages[i], i, image_ctx, width, height))
+    for (uint32_t i = 0; i < ctx->atlas.page_count; i++)
+        if (ctx->atlas.pages[i] && ryx_page_take(ctx->atlas.pages[i], i, image_ctx, width, height))
             return true;
     // Given-back area, once it is an eighth of a page and enough for the newcomer: packing is
     // linear in the page's images, so it waits until it wins something worth that.
     const uint64_t need = ryx_rect_texels(width, height);
-    for (uint32_t i = 0; i < ctx->page_count; i++) {
-        const ryx_atlas_page_t* page = ctx->pages[i];
+    for (uint32_t i = 0; i < ctx->atlas.page_count; i++) {
+        const ryx_atlas_page_t* page = ctx->atlas.pages[i];
         const uint64_t eighth = page ? ryx_page_texels(page) / 8 : 0;
         if (page && page->dead >= need && page->dead >= eighth &&
             ryx_page_repack(ctx, i, page->shape, image_ctx, width, height))
@@ -251,8 +247,8 @@ bool ryx_atlas_place(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_
     }
     // A larger page before another one: fewer pages, fewer textures per batch.
     const ryx_page_shape_t limit = ryx_page_limit();
-    for (uint32_t i = 0; i < ctx->page_count; i++) {
-        const ryx_atlas_page_t* page = ctx->pages[i];
+    for (uint32_t i = 0; i < ctx->atlas.page_count; i++) {
+        const ryx_atlas_page_t* page = ctx->atlas.pages[i];
         if (page && page->shape != limit &&
             ryx_page_repack(ctx, i, ryx_page_grown(page, limit), image_ctx, width, height))
             return true;
@@ -264,7 +260,7 @@ void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint3
                        uint32_t height)
 {
     const uint32_t index = image_ctx->page - 1;
-    ryx_atlas_page_t* page = ctx->pages[index];
+    ryx_atlas_page_t* page = ctx->atlas.pages[index];
     image_ctx->page = 0;
     image_ctx->texture = 0;
     if (--page->live > 0) {
@@ -274,12 +270,12 @@ void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint3
     // An empty page: freed while another page remains, else kept for the next image (deleting
     // and creating one by one, as a soak does, then makes no GL call), at its first size.
     bool other = false;
-    for (uint32_t i = 0; i < ctx->page_count && !other; i++)
-        other = i != index && ctx->pages[i];
+    for (uint32_t i = 0; i < ctx->atlas.page_count && !other; i++)
+        other = i != index && ctx->atlas.pages[i];
     if (other) {
         glDeleteTextures(1, &page->texture);
         ryx_page_free(page);
-        ctx->pages[index] = nullptr;
+        ctx->atlas.pages[index] = nullptr;
     } else if (page->shape == ryx_first_page ||
                !ryx_page_repack(ctx, index, ryx_first_page, nullptr, 0, 0)) {
         stbrp_init_target(&page->packer, page->shape.width, page->shape.height, page->nodes,
@@ -296,7 +292,7 @@ void ryx_atlas_upload(ryx_context_t* ctx, const ryx_image_t* image)
     const uint32_t width = image->width;
     const uint32_t height = image->height;
     const size_t row = static_cast<size_t>(width) * 4;
-    uint8_t* out = ctx->atlas_staging;
+    uint8_t* out = ctx->atlas.staging;
     for (uint32_t y = 0; y < height + 2; y++) {
         const uint32_t from = y == 0 ? 0 : std::min(y - 1, height - 1);
         const uint8_t* src = image->pixels + from * row;
@@ -308,25 +304,25 @@ void ryx_atlas_upload(ryx_context_t* ctx, const ryx_image_t* image)
     glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, image_ctx->atlas_x - 1, image_ctx->atlas_y - 1,
                     static_cast<GLsizei>(width + 2), static_cast<GLsizei>(height + 2), GL_RGBA,
-                    GL_UNSIGNED_BYTE, ctx->atlas_staging);
+                    GL_UNSIGNED_BYTE, ctx->atlas.staging);
 }
 
 void ryx_atlas_free(ryx_context_t* ctx)
 {
-    for (uint32_t i = 0; i < ctx->page_count; i++)
-        ryx_page_free(ctx->pages[i]);
-    ryx_freen(2, ctx->pages, ctx->atlas_staging);
-    ctx->pages = nullptr;
-    ctx->page_count = 0;
-    ctx->atlas_staging = nullptr;
+    for (uint32_t i = 0; i < ctx->atlas.page_count; i++)
+        ryx_page_free(ctx->atlas.pages[i]);
+    ryx_freen(2, ctx->atlas.pages, ctx->atlas.staging);
+    ctx->atlas.pages = nullptr;
+    ctx->atlas.page_count = 0;
+    ctx->atlas.staging = nullptr;
 }
 
 uint32_t ryx_atlas_pages(const ryx_context_t* ctx, uint64_t* texels)
 {
     uint32_t count = 0;
     uint64_t sum = 0;
-    for (uint32_t i = 0; i < ctx->page_count; i++) {
-        if (const ryx_atlas_page_t* page = ctx->pages[i]) {
+    for (uint32_t i = 0; i < ctx->atlas.page_count; i++) {
+        if (const ryx_atlas_page_t* page = ctx->atlas.pages[i]) {
             count++;
             sum += ryx_page_texels(page);
         }

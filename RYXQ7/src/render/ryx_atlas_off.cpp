@@ -1,6 +1,7 @@
 // ryx_atlas_off.cpp - the atlas in a build without stb_rect_pack (RYXQ7_ATLAS=OFF): no pages,
 // so every image keeps a texture of its own and draws as it did before pages existed.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 bool ryx_atlas_place(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,

@@ -1,6 +1,8 @@
 // ryx_batch.cpp - the batch renderer: instances become textured quads, up to 2000 quads and 16
 // textures per draw call.
 #include "RYXQ7/RYXQ7.h"
+#include "frame/ryx_frame.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 #include <glad/glad.h>
@@ -13,55 +15,59 @@
 // the next batch binds afresh whatever it claims.
 static void ryx_draw_runs(ryx_context_t* ctx)
 {
-    glUseProgram(ctx->single_program);
-    if (ctx->single_stale) {
-        glUniformMatrix4fv(ctx->single_projection, 1, GL_FALSE, ctx->projection);
-        ctx->single_stale = false;
+    glUseProgram(ctx->batch.single_program);
+    if (ctx->batch.single_stale) {
+        glUniformMatrix4fv(ctx->batch.single_projection, 1, GL_FALSE, ctx->batch.projection);
+        ctx->batch.single_stale = false;
     }
     glActiveTexture(GL_TEXTURE0);
-    for (int32_t run = 0; run < ctx->run_count; run++) {
-        const int32_t start = ctx->run_start[run];
-        const int32_t end = run + 1 < ctx->run_count ? ctx->run_start[run + 1] : ctx->vertex_count;
-        glBindTexture(GL_TEXTURE_2D, ctx->slot_textures[ctx->run_slot[run]]);
+    for (int32_t run = 0; run < ctx->batch.run_count; run++) {
+        const int32_t start = ctx->batch.run_start[run];
+        const int32_t end = run + 1 < ctx->batch.run_count ? ctx->batch.run_start[run + 1]
+                                                           : ctx->batch.vertex_count;
+        glBindTexture(GL_TEXTURE_2D, ctx->batch.slot_textures[ctx->batch.run_slot[run]]);
         glDrawArrays(GL_TRIANGLES, start, end - start);
     }
-    glUseProgram(ctx->program);
+    glUseProgram(ctx->batch.program);
 }
 
 void ryx_flush_batch(ryx_context_t* ctx)
 {
-    if (ctx->vertex_count <= 0)
+    if (ctx->batch.vertex_count <= 0)
         return;
-    glBindBuffer(GL_ARRAY_BUFFER, ctx->vertex_buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ctx->vertex_count) * sizeof(ryx_vertex_t),
-                 ctx->vertices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, ctx->batch.vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(ctx->batch.vertex_count) * sizeof(ryx_vertex_t),
+                 ctx->batch.vertices, GL_STATIC_DRAW);
     // Every vertex samples unit 0: the one-sampler program draws the same pixels for a
     // fraction of the work. `program` is current again before anything else can run.
-    const bool single = ctx->single_program && ctx->unit0_count == ctx->vertex_count;
+    const bool single =
+        ctx->batch.single_program && ctx->batch.unit0_count == ctx->batch.vertex_count;
     if (single) {
-        glUseProgram(ctx->single_program);
-        if (ctx->single_stale) {
-            glUniformMatrix4fv(ctx->single_projection, 1, GL_FALSE, ctx->projection);
-            ctx->single_stale = false;
+        glUseProgram(ctx->batch.single_program);
+        if (ctx->batch.single_stale) {
+            glUniformMatrix4fv(ctx->batch.single_projection, 1, GL_FALSE, ctx->batch.projection);
+            ctx->batch.single_stale = false;
         }
     }
-    if (!single && ctx->single_program && ctx->run_count > 1 && ctx->run_count <= RYX_RUNS) {
+    if (!single && ctx->batch.single_program && ctx->batch.run_count > 1 &&
+        ctx->batch.run_count <= RYX_RUNS) {
         ryx_draw_runs(ctx);
     } else {
-        glDrawArrays(GL_TRIANGLES, 0, ctx->vertex_count);
+        glDrawArrays(GL_TRIANGLES, 0, ctx->batch.vertex_count);
         if (single)
-            glUseProgram(ctx->program);
+            glUseProgram(ctx->batch.program);
     }
-    ctx->vertex_count = 0;
-    ctx->unit0_count = 0;
-    ctx->run_count = 0;
-    for (uint32_t& slot : ctx->slot_textures)
+    ctx->batch.vertex_count = 0;
+    ctx->batch.unit0_count = 0;
+    ctx->batch.run_count = 0;
+    for (uint32_t& slot : ctx->batch.slot_textures)
         slot = 0;
 }
 
 static int8_t ryx_claim_slot(ryx_context_t* ctx, int8_t slot, uint32_t texture)
 {
-    ctx->slot_textures[slot] = texture;
+    ctx->batch.slot_textures[slot] = texture;
     glActiveTexture(GL_TEXTURE0 + slot);
     glBindTexture(GL_TEXTURE_2D, texture);
     return slot;
@@ -70,9 +76,9 @@ static int8_t ryx_claim_slot(ryx_context_t* ctx, int8_t slot, uint32_t texture)
 static int8_t ryx_find_slot(ryx_context_t* ctx, uint32_t texture)
 {
     for (int8_t slot = 0; slot < RYX_TEXTURE_SLOTS; slot++) {
-        if (ctx->slot_textures[slot] == texture)
+        if (ctx->batch.slot_textures[slot] == texture)
             return slot;
-        if (ctx->slot_textures[slot] == 0)
+        if (ctx->batch.slot_textures[slot] == 0)
             return ryx_claim_slot(ctx, slot, texture);
     }
     // A 17th texture: draw what the batch holds, then start a new one on unit 0.
@@ -152,7 +158,7 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
 {
     const ryx_image_context_t* image_ctx = ryx_img_ctx(img);
     const int8_t tex = ryx_find_slot(ctx, image_ctx->texture);
-    ryx_vertex_t* v = ctx->vertices + ctx->vertex_count;
+    ryx_vertex_t* v = ctx->batch.vertices + ctx->batch.vertex_count;
     // Images none of whose instances uses a sprite property stop at the pointer test.
     const ryx_sprite_t* sprite = image_ctx->sprites ? ryx_sprite_of(img, instance) : nullptr;
     if (sprite && sprite->flags) {
@@ -179,17 +185,17 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
         v[4] = ryx_vertex_t{left, bottom, depth, u0, v1, tex};
         v[5] = ryx_vertex_t{right, bottom, depth, u1, v1, tex};
     }
-    if (tex == 0 && ctx->unit0_count == ctx->vertex_count)
-        ctx->unit0_count += 6;
-    if (ctx->run_count == 0 ||
-        (ctx->run_count <= RYX_RUNS && ctx->run_slot[ctx->run_count - 1] != tex)) {
-        if (ctx->run_count < RYX_RUNS) {
-            ctx->run_start[ctx->run_count] = ctx->vertex_count;
-            ctx->run_slot[ctx->run_count] = tex;
+    if (tex == 0 && ctx->batch.unit0_count == ctx->batch.vertex_count)
+        ctx->batch.unit0_count += 6;
+    if (ctx->batch.run_count == 0 || (ctx->batch.run_count <= RYX_RUNS &&
+                                      ctx->batch.run_slot[ctx->batch.run_count - 1] != tex)) {
+        if (ctx->batch.run_count < RYX_RUNS) {
+            ctx->batch.run_start[ctx->batch.run_count] = ctx->batch.vertex_count;
+            ctx->batch.run_slot[ctx->batch.run_count] = tex;
         }
-        ctx->run_count++;
+        ctx->batch.run_count++;
     }
-    ctx->vertex_count += 6;
-    if (ctx->vertex_count >= RYX_BATCH_SIZE)
+    ctx->batch.vertex_count += 6;
+    if (ctx->batch.vertex_count >= RYX_BATCH_SIZE)
         ryx_flush_batch(ctx);
 }

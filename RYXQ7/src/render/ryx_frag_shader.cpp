@@ -1,6 +1,7 @@
 // ryx_frag_shader.cpp - the fragment shader: samples the unit the vertex names, 16 at most;
 // an index outside 0 to 15 gives opaque red.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 // Byte-exact: a test pins the length (1693 characters). One line feed, after the version line.

@@ -1,6 +1,7 @@
 // ryx_vert_shader.cpp - the vertex shader: window pixels through ProjMatrix, the texture
 // coordinate and the texture unit index passed on.
 #include "RYXQ7/RYXQ7.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 // Byte-exact: a test pins the length (294 characters). One line feed, after the version line.

@@ -6,6 +6,8 @@
 // a capture is for runs that are compared, not watched. The frame rate it costs is in
 // bench/README.md.
 #include "RYXQ7/RYXQ7.h"
+#include "platform/ryx_platform.h"
+#include "runs/ryx_runs.h"
 #include "ryx_internal.h"
 
 #include <gif_lib.h>
@@ -404,7 +406,7 @@ void ryx_capture_frame(ryx_t* ryx)
 {
     ryx_run_t* run = ryx_ctx(ryx)->run;
     ryx_capture_t* capture = run->capture;
-    const uint64_t frame = ryx_ctx(ryx)->frame;
+    const uint64_t frame = ryx_ctx(ryx)->loop.frame;
     if (frame < capture->first || (frame - capture->first) % capture->every != 0)
         return;
     // The program's ryx_errno is its own: a frame that cannot be taken (a minimised window) is

@@ -18,6 +18,7 @@
 // starting with # are skipped, so a record can be edited by hand.
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Input.h"
+#include "runs/ryx_runs.h"
 #include "ryx_internal.h"
 
 #include <algorithm>

@@ -1,143 +1,18 @@
-// ryx_replay.cpp - runs that repeat: the fixed clock, input recorded as it reaches the hooks and
-// played back at the same frames, and the input state the polls answer from during a replay.
-// Every input event, live or replayed, takes one road (ryx_deliver), so a replayed event does
-// exactly what the live one did.
+// ryx_replay.cpp - runs that repeat: input recorded as it reaches the hooks and played back at
+// the same frames, and the input state the polls answer from during a replay. A replayed event
+// takes the live one's road (ryx_input.cpp), so it does exactly what the live one did.
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Input.h"
+#include "input/ryx_input.h"
+#include "platform/ryx_platform.h"
+#include "runs/ryx_runs.h"
 #include "ryx_internal.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-ryx_run_t* ryx_run_of(ryx_t* ryx)
-{
-    ryx_context_t* ctx = ryx_ctx(ryx);
-    if (!ctx->run) {
-        ctx->run = ryx_calloc<ryx_run_t>(1);
-        if (!ctx->run)
-            ryx_error(RYX_ENOMEM);
-    }
-    return ctx->run;
-}
-
-void ryx_run_fail(ryx_t* ryx, const char* format, ...)
-{
-    ryx_run_t* run = ryx_ctx(ryx)->run;
-    if (!run)
-        return;
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(run->reason, sizeof(run->reason), format, args);
-    va_end(args);
-    if (run->from_environment)
-        std::fprintf(stderr, "RYXQ7: %s\n", run->reason);
-}
-
-const char* ryx_run_error(ryx_t* ryx)
-{
-    const ryx_run_t* run = ryx_ctx(ryx)->run;
-    return run ? run->reason : "";
-}
-
-// --- The road every event takes ---
-
-static void ryx_deliver(ryx_t* ryx, const ryx_event_t* event, bool replayed)
-{
-    ryx_context_t* ctx = ryx_ctx(ryx);
-    ryx_run_t* run = ctx->run;
-    if (run && run->record) {
-        ryx_event_t stamped = *event;
-        stamped.frame = ctx->frame - run->record_start;
-        ryx_write_event(run->record, &stamped);
-    }
-    switch (event->type) {
-    case RYX_EVENT_KEY: {
-        if (run && event->a >= 0 && event->a <= RYX_KEY_MENU)
-            run->keys[event->a] = event->c != RYX_RELEASE;
-        const ryx_key_data_t data = {static_cast<keys_t>(event->a), static_cast<action_t>(event->c),
-                                     event->b, static_cast<modifier_key_t>(event->d)};
-        if (ctx->on_key.func)
-            ctx->on_key.func(data, ctx->on_key.param);
-        break;
-    }
-    case RYX_EVENT_CHAR:
-        if (ctx->on_char.func)
-            ctx->on_char.func(static_cast<uint32_t>(event->a), ctx->on_char.param);
-        break;
-    case RYX_EVENT_MOUSE:
-        if (run && event->a >= 0 && event->a <= RYX_MOUSE_BUTTON_8)
-            run->buttons[event->a] = event->c != RYX_RELEASE;
-        if (ctx->on_mouse.func)
-            ctx->on_mouse.func(static_cast<mouse_button_t>(event->a),
-                               static_cast<action_t>(event->c),
-                               static_cast<modifier_key_t>(event->d), ctx->on_mouse.param);
-        break;
-    case RYX_EVENT_CURSOR: {
-        if (run) {
-            run->cursor_x = event->x;
-            run->cursor_y = event->y;
-        }
-        double x = event->x;
-        double y = event->y;
-        ryx_window_to_logical(ryx, &x, &y);
-        if (ctx->on_cursor.func)
-            ctx->on_cursor.func(x, y, ctx->on_cursor.param);
-        break;
-    }
-    case RYX_EVENT_SCROLL:
-        if (ctx->on_scroll.func)
-            ctx->on_scroll.func(event->x, event->y, ctx->on_scroll.param);
-        break;
-    case RYX_EVENT_RESIZE:
-        // The window is asked for the recorded size, so the frames after it are drawn as they
-        // were; its own answer comes back as a live event, which the replay ignores.
-        if (replayed)
-            glfwSetWindowSize(ryx_glfw_window(ryx), event->a, event->b);
-        ryx->width = event->a;
-        ryx->height = event->b;
-        if (ctx->on_resize.func)
-            ctx->on_resize.func(event->a, event->b, ctx->on_resize.param);
-        break;
-    case RYX_EVENT_CLOSE:
-        // GLFW raised the flag before a live close came here; a replayed one raises it itself,
-        // and the hook may lower it again, as it may for a live one.
-        if (replayed)
-            glfwSetWindowShouldClose(ryx_glfw_window(ryx), GLFW_TRUE);
-        if (ctx->on_close.func)
-            ctx->on_close.func(ctx->on_close.param);
-        break;
-    case RYX_EVENT_PAD: {
-        ryx_gamepad_state_t& pad = ctx->pads[event->a];
-        pad = ryx_gamepad_state_t{};
-        pad.connected = event->b != 0;
-        if (ctx->on_gamepad.func)
-            ctx->on_gamepad.func(event->a, pad.connected, ctx->on_gamepad.param);
-        break;
-    }
-    case RYX_EVENT_PAD_BUTTON:
-        ctx->pads[event->a].buttons[event->b] = static_cast<uint8_t>(event->c);
-        break;
-    case RYX_EVENT_PAD_AXIS:
-        ctx->pads[event->a].axes[event->b] = static_cast<float>(event->x);
-        break;
-    default:
-        break;
-    }
-}
-
-void ryx_input_event(ryx_t* ryx, const ryx_event_t* event)
-{
-    const ryx_run_t* run = ryx_ctx(ryx)->run;
-    // The window's own close button still closes it: a replay must not hold a window hostage.
-    if (run && run->replaying && event->type != RYX_EVENT_CLOSE)
-        return;
-    ryx_deliver(ryx, event, false);
-}
 
 void ryx_record_pad(ryx_t* ryx, int32_t pad, const ryx_gamepad_state_t* before,
                     const ryx_gamepad_state_t* after)
@@ -146,7 +21,7 @@ void ryx_record_pad(ryx_t* ryx, int32_t pad, const ryx_gamepad_state_t* before,
     if (!run || !run->record)
         return;
     ryx_event_t event = {};
-    event.frame = ryx_ctx(ryx)->frame - run->record_start;
+    event.frame = ryx_ctx(ryx)->loop.frame - run->record_start;
     event.a = pad;
     if (before->connected != after->connected) {
         event.type = RYX_EVENT_PAD;
@@ -218,16 +93,9 @@ static void ryx_stop_recording(ryx_t* ryx)
     if (!run || !run->record)
         return;
     std::fprintf(run->record, "%llu end\n",
-                 static_cast<unsigned long long>(ryx_ctx(ryx)->frame - run->record_start));
+                 static_cast<unsigned long long>(ryx_ctx(ryx)->loop.frame - run->record_start));
     std::fclose(run->record);
     run->record = nullptr;
-}
-
-static void ryx_watch_input(ryx_t* ryx)
-{
-    ryx_watch_keys(ryx);
-    ryx_watch_mouse(ryx);
-    ryx_watch_close(ryx);
 }
 
 bool ryx_record_input(ryx_t* ryx, const char* path)
@@ -248,8 +116,8 @@ bool ryx_record_input(ryx_t* ryx, const char* path)
     }
     ryx_stop_recording(ryx);
     run->record = file;
-    run->record_start = ryx_ctx(ryx)->frame;
-    ryx_watch_input(ryx);
+    run->record_start = ryx_ctx(ryx)->loop.frame;
+    ryx_input_watch_all(ryx);
     return true;
 }
 
@@ -329,7 +197,7 @@ bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end)
     ryx_stop_replay(ryx);
     run->replay = record;
     run->replay_next = 0;
-    run->replay_start = ryx_ctx(ryx)->frame;
+    run->replay_start = ryx_ctx(ryx)->loop.frame;
     run->replay_close = close_at_end;
     run->replaying = true;
     // The replay starts from nothing held, the cursor where it is, and no pad: the record brings
@@ -338,21 +206,21 @@ bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end)
     std::memset(run->buttons, 0, sizeof(run->buttons));
     glfwGetCursorPos(ryx_glfw_window(ryx), &run->cursor_x, &run->cursor_y);
     ryx_context_t* ctx = ryx_ctx(ryx);
-    std::memset(ctx->pads, 0, sizeof(ctx->pads));
-    ctx->pads_read = true;
-    ryx_watch_input(ryx);
+    std::memset(ctx->gamepads.pads, 0, sizeof(ctx->gamepads.pads));
+    ctx->gamepads.read = true;
+    ryx_input_watch_all(ryx);
     return true;
 }
 
 static void ryx_play_frame(ryx_t* ryx)
 {
     ryx_run_t* run = ryx_ctx(ryx)->run;
-    const uint64_t frame = ryx_ctx(ryx)->frame - run->replay_start;
-    // A hook may stop the replay (or start another) from inside ryx_deliver: check every time.
+    const uint64_t frame = ryx_ctx(ryx)->loop.frame - run->replay_start;
+    // A hook may stop the replay (or start another) from inside its event: check every time.
     while (run->replaying && run->replay_next < run->replay.count &&
            run->replay.events[run->replay_next].frame <= frame) {
         const ryx_event_t event = run->replay.events[run->replay_next++];
-        ryx_deliver(ryx, &event, true);
+        ryx_input_replayed(ryx, &event);
     }
     if (!run->replaying)
         return;
@@ -381,10 +249,10 @@ void ryx_run_end_frame(ryx_t* ryx)
         ryx_run_fail(ryx, "the record could not be written; recording stopped");
         ryx_error(RYX_EOPEN);
     }
-    ctx->frame++;
+    ctx->loop.frame++;
     if (ryx_clock.step > 0)
         ryx_clock.ticks++;
-    if (run && run->close_after && ctx->frame >= run->close_after)
+    if (run && run->close_after && ctx->loop.frame >= run->close_after)
         glfwSetWindowShouldClose(ryx_glfw_window(ryx), GLFW_TRUE);
 }
 
@@ -400,24 +268,4 @@ void ryx_run_free(ryx_t* ryx)
     ryx_capture_free(ctx->run->capture);
     std::free(ctx->run);
     ctx->run = nullptr;
-}
-
-// --- The fixed clock ---
-
-bool ryx_set_fixed_step(ryx_t* ryx, double seconds)
-{
-    if (!(seconds >= 0.0 && seconds <= 3600.0))
-        return ryx_error(RYX_ERANGE);
-    if (seconds == 0.0) {
-        // The real clock goes on from the fixed one's time, so time never runs backwards.
-        if (ryx_clock.step > 0)
-            glfwSetTime(ryx_get_time());
-        ryx_clock = ryx_clock_t{};
-        return true;
-    }
-    // Before the first frame has ended the clock starts at 0, so a run reads the same times
-    // however long ryx_init and the program's setup took.
-    const double base = ryx_ctx(ryx)->frame == 0 ? 0.0 : ryx_get_time();
-    ryx_clock = ryx_clock_t{seconds, base, 0};
-    return true;
 }

@@ -2,6 +2,7 @@
 // ryx_init. A malformed value is reported in one line naming the variable and ignored: the
 // program runs as it would without it.
 #include "RYXQ7/RYXQ7.h"
+#include "runs/ryx_runs.h"
 #include "ryx_internal.h"
 
 #include <cmath>

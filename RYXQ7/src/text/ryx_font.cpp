@@ -1,5 +1,6 @@
 // ryx_font.cpp - the built-in bitmap font, and text drawn with it into new or existing images.
 #include "RYXQ7/RYXQ7.h"
+#include "draw/ryx_draw.h"
 #include "ryx_internal.h"
 
 #include <algorithm>

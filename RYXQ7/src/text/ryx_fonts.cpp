@@ -1,6 +1,8 @@
 // ryx_fonts.cpp - fonts read by FreeType and the built-in one behind one record: loading, the
 // glyph cache, layout of UTF-8 lines, and text blended into images.
 #include "RYXQ7/RYXQ7.h"
+#include "draw/ryx_draw.h"
+#include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 #include "text/ryx_text.h"
 

@@ -1,0 +1,51 @@
+// ryx_render.h - what the batch renderer offers the other concerns: the shaders, the projection,
+// quads and their flush, and the atlas pages.
+#ifndef RYX_RENDER_H
+#define RYX_RENDER_H
+
+#include "ryx_internal.h"
+
+extern "C" {
+
+// The two shader texts ryx_init compiles. Pointers, not arrays, so that a test can point one at
+// a broken text and see the failure path.
+extern const char* ryx_vert_shader;
+extern const char* ryx_frag_shader;
+// The built-in texts, byte-exact, where those pointers start. The batch's one-sampler fast path
+// reproduces the fragment text's unit 0 and no other, so it checks ryx_frag_shader against it.
+extern const char ryx_builtin_vert_shader[];
+extern const char ryx_builtin_frag_shader[];
+
+// ryx_init, once the GL context is current: the two programs (RYX_EVERTEX, RYX_EFRAGMENT or
+// RYX_ESHADERS when one fails; the shader's log goes to stderr), the vertex layout, blending and
+// the sixteen samplers. False leaves the rest to ryx_terminate.
+bool ryx_batch_create(ryx_context_t* ctx);
+// A texture name, bound, nearest-sampled and clamped to its edge, with no storage yet.
+uint32_t ryx_new_texture(void);
+// Uploads the projection for this frame's size (the logical size if one is set).
+void ryx_update_matrix(const ryx_t* ryx);
+void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
+void ryx_flush_batch(ryx_context_t* ctx);
+
+// --- Atlas pages (ryx_atlas.cpp; ryx_atlas_off.cpp in a build without them) ---
+
+// Gives the image (its size already set, its context's `owner` too) a rectangle in a page and
+// points its context at it. False when it is too large, the atlas is off, or a page could not be
+// had (no memory): the caller then gives it a texture of its own, as it would anyway. Placing
+// may move other images within their page: harmless between scenes, since every image drawn is
+// sent again, and never called during one.
+bool ryx_atlas_place(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
+                     uint32_t height);
+// Gives back the image's rectangle (its context then has `page` 0 and `texture` 0).
+void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
+                       uint32_t height);
+// Sends the image's pixels, with their border, into its rectangle.
+void ryx_atlas_upload(ryx_context_t* ctx, const ryx_image_t* image);
+// Frees the page records at teardown; their textures went with the GL context.
+void ryx_atlas_free(ryx_context_t* ctx);
+// Pages in use and the texels they hold (for tests and the soak).
+uint32_t ryx_atlas_pages(const ryx_context_t* ctx, uint64_t* texels);
+
+} // extern "C"
+
+#endif // RYX_RENDER_H
