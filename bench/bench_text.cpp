@@ -58,11 +58,12 @@ struct bench_image {
     ryx_image_t image{0, 0, nullptr, nullptr, 0, false, nullptr};
 };
 
-void text_cached(benchmark::State& state)
+// The paragraph drawn again and again from a font's warm glyph cache.
+void draw_cached(benchmark::State& state, const char* path, uint32_t pixels, ryx_font_mode_t mode)
 {
-    ryx_font_t* font = ryx_load_font(dejavu, 16, RYX_FONT_SMOOTH);
+    ryx_font_t* font = ryx_load_font(path, pixels, mode);
     if (!font) {
-        state.SkipWithError("DejaVuSans.ttf not found");
+        state.SkipWithError("font not found");
         return;
     }
     bench_image img;
@@ -74,6 +75,11 @@ void text_cached(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 2000);
     ryx_delete_font(font);
+}
+
+void text_cached(benchmark::State& state)
+{
+    draw_cached(state, dejavu, 16, RYX_FONT_SMOOTH);
 }
 BENCHMARK(text_cached);
 
@@ -135,20 +141,7 @@ BENCHMARK(sdl_ttf_blended_blit);
 // Crisp text in a 10 x 20 pixel font, the built-in font's cell size, beside ryx_draw_string.
 void text_crisp(benchmark::State& state)
 {
-    ryx_font_t* font = ryx_load_font(pixel_font, 20, RYX_FONT_CRISP);
-    if (!font) {
-        state.SkipWithError("10x20 PCF font not found");
-        return;
-    }
-    bench_image img;
-    const char* text = paragraph().c_str();
-    ryx_draw_text(&img.image, font, 4, 4, text, 0xFFFFFFFF);
-    for (auto _ : state) {
-        ryx_draw_text(&img.image, font, 4, 4, text, 0xFFFFFFFF);
-        benchmark::DoNotOptimize(img.pixels.data());
-    }
-    state.SetItemsProcessed(state.iterations() * 2000);
-    ryx_delete_font(font);
+    draw_cached(state, pixel_font, 20, RYX_FONT_CRISP);
 }
 BENCHMARK(text_crisp);
 

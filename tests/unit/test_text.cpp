@@ -126,27 +126,37 @@ TEST(Utf8, DecodesValidFormsAndGivesOneReplacementPerMaximalInvalidPart)
     }
 }
 
+// A translucent stripe across a 64 x 24 image, so the general blending path is met too.
+void paint_stripe(ryx_test_image& img)
+{
+    for (uint32_t x = 0; x < 64; x++)
+        for (uint32_t y = 8; y < 14; y++)
+            img.at(x, y) = {200, 100, 0, static_cast<uint8_t>(x * 4)};
+}
+
+// The positions of the clipping tables: inside, across each edge, just outside, INT32 extremes.
+struct position_t {
+    int32_t x, y;
+};
+const position_t positions[] = {
+    // clang-format off
+    {3, 2}, {-15, 2}, {40, 2}, {2, -7}, {2, 10}, {-60, 0}, {64, 0}, {0, -25}, {0, 24},
+    {INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}, {INT32_MAX - 5, -3},
+    {INT32_MIN, 0}, {-10, INT32_MIN},
+    // clang-format on
+};
+
 // --- The built-in font through the font calls ---
 
 TEST(Text, BuiltinFontDrawsWhatDrawStringDrawsWithTheSameClipping)
 {
     const std::string text = "Ag\t~|";
-    const struct {
-        int32_t x, y;
-    } positions[] = {
-        // clang-format off
-        {3, 2}, {-15, 2}, {40, 2}, {2, -7}, {2, 10}, {-69, 0}, {64, 0}, {0, -20}, {0, 24},
-        {INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}, {INT32_MAX - 5, -3},
-        {INT32_MIN, 0}, {-45, INT32_MIN},
-        // clang-format on
-    };
     for (uint32_t colour : {0xFF2000FFu, 0x10C0F080u}) {
         for (const auto& p : positions) {
             SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
             ryx_test_image want(64, 24, {40, 80, 120, 255}), got(64, 24, {40, 80, 120, 255});
-            for (uint32_t x = 0; x < 64; x++)
-                for (uint32_t y = 8; y < 14; y++)
-                    want.at(x, y) = got.at(x, y) = {200, 100, 0, static_cast<uint8_t>(x * 4)};
+            paint_stripe(want);
+            paint_stripe(got);
             ryx_draw_string(&want.image, text.c_str(), p.x, p.y, colour);
             ryx_draw_text(&got.image, ryx_builtin_font(), p.x, p.y, text.c_str(), colour);
             EXPECT_EQ(got.pixels, want.pixels);
@@ -494,22 +504,11 @@ TEST(Text, ScalableTextIsBlendedAndClippedAsDrawStringAtAnyPosition)
     // The coverage once, whole, on a canvas with room around it.
     constexpr int32_t margin = 100;
     const std::vector<uint8_t> whole = coverage(font.get(), text, 300, 240, margin, margin);
-    const struct {
-        int32_t x, y;
-    } positions[] = {
-        // clang-format off
-        {3, 2}, {-15, 2}, {40, 2}, {2, -7}, {2, 10}, {-60, 0}, {64, 0}, {0, -25}, {0, 24},
-        {INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}, {INT32_MAX - 5, -3},
-        {INT32_MIN, 0}, {-10, INT32_MIN},
-        // clang-format on
-    };
     for (uint32_t colour : {0xFF2000FFu, 0x10C0F080u}) {
         for (const auto& p : positions) {
             SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
             ryx_test_image img(64, 24, {40, 80, 120, 255});
-            for (uint32_t x = 0; x < 64; x++)
-                for (uint32_t y = 8; y < 14; y++)
-                    img.at(x, y) = {200, 100, 0, static_cast<uint8_t>(x * 4)};
+            paint_stripe(img);
             const std::vector<ryx_test_rgba> before = img.pixels;
             ryx_draw_text(&img.image, font.get(), p.x, p.y, text, colour);
             int wrong = 0;
