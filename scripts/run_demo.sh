@@ -33,16 +33,10 @@ cleanup()
 }
 trap cleanup EXIT
 
-# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds; fails after SECONDS.
-wait_for()
-{
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
+# wait_for, not_running, reap and fail (which shows every file of $work), as the end-to-end runs
+# use them.
+# shellcheck source-path=SCRIPTDIR source=../tests/e2e/ryx_e2e.sh
+. "$(dirname "$0")/../tests/e2e/ryx_e2e.sh"
 
 # -displayfd lets the server pick a free display and tell us which once it accepts clients.
 exec 3>"$work/display"
@@ -50,41 +44,31 @@ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 display_ready() { [ -s "$work/display" ] && grep -q '^[0-9]' "$work/display"; }
-wait_for 30 display_ready || {
-    echo "run_demo: Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 2
-}
+wait_for 30 display_ready || fail "run_demo: Xvfb did not start"
 export DISPLAY=:$(head -n 1 "$work/display")
 echo "run_demo: no display; running dunvik on Xvfb $DISPLAY and pressing W, A, S, D, Escape" >&2
 
 "$dunvik" demo >"$work/out" &
 game_pid=$!
 
-game_running() { kill -0 "$game_pid" 2>/dev/null; }
+game_exited() { not_running "$game_pid"; }
 find_window()
 {
     window=$(xdotool search --onlyvisible --pid "$game_pid" --name '^brel omai$' 2>/dev/null |
         head -n 1)
-    [ -n "$window" ] || ! game_running
+    [ -n "$window" ] || game_exited
 }
-printed_eight() { [ "$(wc -l <"$work/out")" -ge 8 ] || ! game_running; }
+printed_eight() { [ "$(wc -l <"$work/out")" -ge 8 ] || game_exited; }
 
-wait_for 60 find_window && game_running && {
+if wait_for 60 find_window && ! game_exited; then
     # No window manager here to give the window the keyboard.
     timeout 10 xdotool windowfocus --sync "$window"
     xdotool key w a s d
     wait_for 60 printed_eight
     xdotool key Escape
-    wait_for 60 sh -c "! kill -0 $game_pid 2>/dev/null"
-}
-if game_running; then
-    echo "run_demo: the game did not end; stopping it" >&2
-    kill "$game_pid"
 fi
-wait "$game_pid"
-status=$?
-game_pid=
+# The cleanup stops a game that does not end.
+reap 60 game_pid "run_demo: dunvik did not end"
 cat "$work/out"
 echo "run_demo: dunvik exited with status $status" >&2
 exit "$status"

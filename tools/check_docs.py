@@ -8,7 +8,14 @@
   check_docs.py reference [ROOT]  docs/reference.md has one entry for every function the public
                                   headers declare and none for a function they do not; its error
                                   table gives every error number with the message of the one table
-                                  in RYXQ7/src/core/ryx_error.cpp
+                                  in RYXQ7/src/core/ryx_error.cpp; each public global has one row,
+                                  with the array size the header declares and the value the
+                                  header's comment gives "at start", which is also the value the
+                                  library's definition under RYXQ7/src/ starts it with
+  check_docs.py tree [ROOT]       the map of the tree in docs/developing.md names every folder of
+                                  the repository down to the third level (RYXQ7/src/core,
+                                  fuzz/png/corpus; deeper folders are parts of one the map names),
+                                  and every file or folder it names exists
 
 ROOT is the repository (default: the folder above this script's). Exit status 2: a file the
 check needs could not be read or parsed. Only the Python 3 standard library is used.
@@ -19,6 +26,19 @@ The reference's format, which the check reads:
     (one row may hold two: `ryx_set_window_pos(...)` / `ryx_get_window_pos(...)`);
   - an error row is a table row whose first cell is the enumerator in a code span and its number,
     and whose second cell is the message in double quotes: | `RYX_EDIM` 6 | "message" | ... |
+  - a global's row is a table row whose first cell is the global in a code span, with its size
+    if it is an array, and whose other cells give its first value in a code span followed by
+    "at start": | `ryx_settings[6]` | the settings, `{0, 0, 0, 1, 0, 0}` at start | (the header
+    says "{0, 0, 0, 1, 0, 0} at start" in the comment just above the declaration).
+
+The map's format, which the check reads: the first fenced block after the heading "The tree" of
+docs/developing.md. A line starting at most two columns right of the entry above it is an entry:
+its names (up to two spaces, separated by ", ") are files and folders inside the nearest entry to
+its left, a folder's name ends with "/", and a name may hold a path (include/RYXQ7/, .ci/run).
+An entry of several folders gives its children to each of them ("png/, xpmq7/" over "corpus/").
+A line indented further continues the description of the entry above.
+The folders are those git lists (tracked files, and new ones not ignored); without git, those
+under ROOT outside hidden and build folders and node_modules.
 """
 
 import os
@@ -31,6 +51,10 @@ HEADERS = ["RYXQ7/include/RYXQ7/RYXQ7.h", "RYXQ7/include/RYXQ7/RYXQ7_Input.h"]
 ERROR_TABLE = "RYXQ7/src/core/ryx_error.cpp"
 REFERENCE = "docs/reference.md"
 ERROR_ENUM = "ryx_errno_t"
+LIBRARY_SOURCES = "RYXQ7/src"
+DEVELOPING = "docs/developing.md"
+TREE_HEADING = "The tree"
+TREE_DEPTH = 3
 
 # Folders that hold no documentation of ours when the tree is walked rather than asked of git.
 SKIPPED_DIRS = {"node_modules"}
@@ -168,16 +192,16 @@ def links(text):
             yield number, match.group(1).strip("<>")
 
 
-def markdown_files(root):
-    """The repository's Markdown files, as git lists them; without git (an unpacked archive, a test's
-    fixture tree), every .md file under ROOT outside hidden and build folders."""
+def repository_files(root):
+    """The repository's files, as git lists them; without git (an unpacked archive, a test's
+    fixture tree), every file under ROOT outside hidden and build folders."""
     try:
         top = subprocess.run(["git", "-C", root, "rev-parse", "--show-toplevel"],
                              capture_output=True, text=True, check=True).stdout.strip()
         if os.path.realpath(top) == os.path.realpath(root):
             # Tracked files and new ones not yet added, but nothing .gitignore leaves out.
             listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others",
-                                     "--exclude-standard", "--", "*.md"],
+                                     "--exclude-standard"],
                                     capture_output=True, text=True, check=True).stdout
             # A tracked file deleted from the work tree is listed too: skip it.
             return sorted(f for f in listed.split("\0")
@@ -189,9 +213,12 @@ def markdown_files(root):
         dirs[:] = [d for d in dirs if not d.startswith(".") and not d.startswith("build")
                    and d not in SKIPPED_DIRS]
         for name in files:
-            if name.endswith(".md"):
-                found.append(os.path.relpath(os.path.join(folder, name), root))
+            found.append(os.path.relpath(os.path.join(folder, name), root))
     return sorted(f.replace(os.sep, "/") for f in found)
+
+
+def markdown_files(root):
+    return [f for f in repository_files(root) if f.endswith(".md")]
 
 
 def check_links(root):
@@ -370,10 +397,80 @@ def error_messages(root):
     return messages
 
 
+GLOBAL = re.compile(r"\bextern\s+(?:RYX_API\s+)?(?:[A-Za-z_]\w*[\s*]+)+?([A-Za-z_]\w*)\s*"
+                    r"(?:\[\s*([^\]]*?)\s*\])?\s*;")
+AT_START = re.compile(r"(\{[^{}]*\}|[^\s{};,]+)\s+at\s+start\b")
+
+
+def comment_before(text, offset):
+    """The text of the comment that ends just above OFFSET (a block comment, or a run of //
+    lines), its markers and leading stars dropped; "" when there is none."""
+    before = text[:offset].rstrip()
+    if before.endswith("*/"):
+        body = before[before.rfind("/*") + 2 : -2]
+        lines = [re.sub(r"^\s*\*(?!/)", "", line) for line in body.split("\n")]
+    else:
+        lines = []
+        for line in reversed(before.split("\n")):
+            if not line.strip().startswith("//"):
+                break
+            lines.insert(0, line.strip()[2:])
+    return " ".join(" ".join(lines).split())
+
+
+def declared_globals(root):
+    """{name: (header, line, size or None, value at start or None)} of every global the public
+    headers declare, the value as the comment above the declaration states it."""
+    found = {}
+    for header in HEADERS:
+        if header != HEADERS[0] and not os.path.exists(os.path.join(root, header)):
+            continue
+        text = read(root, header)
+        code = strip_c(text)  # same offsets as the text: comments become spaces
+        for match in GLOBAL.finditer(code):
+            start = AT_START.search(comment_before(text, match.start()))
+            found.setdefault(match.group(1), (header, line_of(code, match.start()), match.group(2),
+                                              start.group(1) if start else None))
+    return found
+
+
+KEYWORDS = {"return", "else", "case", "do", "goto", "throw"}
+
+
+def defined_values(root, names):
+    """{name: [(file, line, value)]}: each definition with an initializer of one of NAMES in the
+    library's sources."""
+    found = {}
+    if not names:
+        return found
+    definition = re.compile(r"^[ \t]*((?:[A-Za-z_][\w:]*[ \t*]+)+)(%s)\s*(?:\[[^\]]*\])?\s*=\s*"
+                            r"(\{[^{}]*\}|[^;{]+?)\s*;" % "|".join(map(re.escape, names)), re.M)
+    base = os.path.join(root, LIBRARY_SOURCES)
+    for folder, dirs, files in os.walk(base):
+        dirs.sort()
+        for name in sorted(files):
+            if not name.endswith((".c", ".cpp")):
+                continue
+            rel = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+            code = strip_c(read(root, rel))
+            for match in definition.finditer(code):
+                if match.group(1).split()[0] in KEYWORDS:
+                    continue
+                found.setdefault(match.group(2), []).append(
+                    (rel, line_of(code, match.start(2)), match.group(3)))
+    return found
+
+
+def same_value(a, b):
+    return "".join(a.split()) == "".join(b.split())
+
+
 # --- The reference -----------------------------------------------------------------------------
 
 ENTRY = re.compile(r"`\s*([A-Za-z_]\w*)\s*\(")
 ERROR_ROW = re.compile(r"^`([A-Z][A-Z0-9_]*)`\s*(-?\w+)?$")
+GLOBAL_ROW = re.compile(r"^`\s*([A-Za-z_]\w*)\s*(?:\[\s*([^\]`]*?)\s*\])?\s*`$")
+ROW_AT_START = re.compile(r"`([^`]*)`\s+at\s+start\b")
 
 
 def reference_rows(text):
@@ -393,6 +490,7 @@ def check_reference(root):
 
     entries = {}
     rows = {}
+    global_rows = {}
     for number, cells in reference_rows(text):
         for name in ENTRY.findall(cells[0]):
             if name not in functions:
@@ -406,6 +504,9 @@ def check_reference(root):
         match = ERROR_ROW.match(cells[0])
         if match and len(cells) > 1 and cells[1].startswith('"'):
             rows.setdefault(match.group(1), []).append((number, match.group(2), cells[1]))
+        match = GLOBAL_ROW.match(cells[0])
+        if match and not ERROR_ROW.match(cells[0]):
+            global_rows.setdefault(match.group(1), []).append((number, match.group(2), cells[1:]))
 
     for name, (header, line) in sorted(functions.items(), key=lambda f: (f[1][0], f[1][1])):
         if name not in entries:
@@ -440,15 +541,138 @@ def check_reference(root):
     if len(messages) != len(enumerators):
         faults.append("%s:1: %d messages for %d error numbers of %s"
                       % (ERROR_TABLE, len(messages), len(enumerators), HEADERS[0]))
+    return faults + check_global_rows(root, global_rows)
+
+
+def check_global_rows(root, rows):
+    """The globals' rows against the headers, and the headers' first values against the
+    library's definitions."""
+    faults = []
+    globals_ = declared_globals(root)
+    for name in rows:
+        if name not in globals_:
+            for number, _, _ in rows[name]:
+                faults.append("%s:%d: row for %s, which %s does not declare as a global"
+                              % (REFERENCE, number, name, " or ".join(HEADERS)))
+    definitions = defined_values(root, sorted(globals_))
+    for name, (header, line, size, value) in sorted(globals_.items(), key=lambda g: g[1][:2]):
+        for source, source_line, defined in definitions.get(name, []):
+            if value is not None and not same_value(defined, value):
+                faults.append("%s:%d: %s starts as %s here, %s:%d says %s"
+                              % (source, source_line, name, " ".join(defined.split()), header,
+                                 line, value))
+        if name not in rows:
+            faults.append("%s:%d: %s has no row in %s" % (header, line, name, REFERENCE))
+            continue
+        number, given_size, cells = rows[name][0]
+        for extra, _, _ in rows[name][1:]:
+            faults.append("%s:%d: second row for %s (the first is on line %d)"
+                          % (REFERENCE, extra, name, number))
+        declared = name if size is None else "%s[%s]" % (name, size)
+        written = name if given_size is None else "%s[%s]" % (name, given_size)
+        if declared != written:
+            faults.append("%s:%d: %s is declared %s in %s, the row says %s"
+                          % (REFERENCE, number, name, declared, header, written))
+        if value is None:
+            continue
+        given = ROW_AT_START.search(" ".join(cells))
+        if not given or not same_value(given.group(1), value):
+            faults.append("%s:%d: %s is %s at start in %s, the row says %s"
+                          % (REFERENCE, number, name, value, header,
+                             given.group(1) if given else "no value at start"))
     return faults
 
 
-CHECKS = {"links": check_links, "reference": check_reference}
+# --- The map of the tree -----------------------------------------------------------------------
+
+def tree_block(root):
+    """(line of its opening fence, [(line, text)]) of the map: the first fenced block after the
+    heading TREE_HEADING of DEVELOPING."""
+    lines = read(root, DEVELOPING).split("\n")
+    heading = None
+    for number, line in enumerate(lines, 1):
+        match = ATX.match(line)
+        if match and match.group(2).strip() == TREE_HEADING:
+            heading = number
+            break
+    if heading is None:
+        raise Unreadable("%s: no heading '%s'" % (DEVELOPING, TREE_HEADING))
+    fence = None
+    block = []
+    for number in range(heading + 1, len(lines) + 1):
+        line = lines[number - 1]
+        match = FENCE.match(line)
+        if fence is None:
+            if match:
+                fence = (number, match.group(1))
+            continue
+        if match and match.group(1)[0] == fence[1][0] and len(match.group(1)) >= len(fence[1]):
+            return fence[0], block
+        block.append((number, line))
+    raise Unreadable("%s:%d: no fenced block after the heading '%s'" % (DEVELOPING, heading,
+                                                                        TREE_HEADING))
+
+
+def mapped_paths(block):
+    """{path: (line, is_folder)} of every file and folder the map names, the folders that hold
+    a named path included; paths without a trailing slash."""
+    named = {}
+    stack = []  # (indent, the entry's folders)
+    last = None
+    for number, line in block:
+        if not line.strip():
+            continue
+        indent = len(line) - len(line.lstrip(" "))
+        if last is not None and indent > last + 2:
+            continue  # the description of the entry above goes on
+        last = indent
+        while stack and stack[-1][0] >= indent:
+            stack.pop()
+        parents = stack[-1][1] if stack else [""]
+        folders = []
+        for name in re.split(r" {2,}", line.strip(), maxsplit=1)[0].split(","):
+            name = name.strip()
+            if not name:
+                continue
+            for parent in parents:
+                path = parent + name
+                parts = path.rstrip("/").split("/")
+                for i in range(1, len(parts)):
+                    named.setdefault("/".join(parts[:i]), (number, True))
+                named.setdefault("/".join(parts), (number, path.endswith("/")))
+                if path.endswith("/"):
+                    folders.append(path)
+        stack.append((indent, folders))
+    return named
+
+
+def check_tree(root):
+    faults = []
+    fence_line, block = tree_block(root)
+    named = mapped_paths(block)
+    for path, (number, folder) in sorted(named.items(), key=lambda n: (n[1][0], n[0])):
+        full = os.path.join(root, path)
+        if not (os.path.isdir(full) if folder else os.path.exists(full)):
+            faults.append("%s:%d: the map names %s%s, which the tree does not hold"
+                          % (DEVELOPING, number, path, "/" if folder else ""))
+    folders = set()
+    for rel in repository_files(root):
+        parts = rel.split("/")[:-1]
+        for depth in range(1, min(len(parts), TREE_DEPTH) + 1):
+            folders.add("/".join(parts[:depth]))
+    for folder in sorted(folders):
+        if folder not in named or not named[folder][1]:
+            faults.append("%s:%d: the map of the tree does not name the folder %s/"
+                          % (DEVELOPING, fence_line, folder))
+    return faults
+
+
+CHECKS = {"links": check_links, "reference": check_reference, "tree": check_tree}
 
 
 def main(argv):
     if len(argv) not in (2, 3) or argv[1] not in CHECKS:
-        sys.stderr.write("usage: check_docs.py links|reference [ROOT]\n")
+        sys.stderr.write("usage: check_docs.py links|reference|tree [ROOT]\n")
         return 2
     root = argv[2] if len(argv) == 3 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     try:

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Proves that tools/check_docs.py fails when it should: builds a small repository in a
 temporary folder, puts one fault into it, runs the checker, and expects its exit status and the
-line that names the fault (file and line included). The case "clean" expects both checks to pass
+line that names the fault (file and line included). The case "clean" expects every check to pass
 on the untouched tree, which holds what must not count as a fault: a dead link inside a code
 block and a code span, a web address, anchors of headings with code and punctuation, a repeated
-heading, a link to a folder.
+heading, a link to a folder, a global assigned inside a function, a folder deeper than the map
+goes, and a map whose entries nest, continue on further lines, hold paths and lists of names.
 
 Usage: check_docs_faults.py CHECK_DOCS CASE      (CASE: one of CASES below, or "all")
 """
@@ -37,6 +38,10 @@ extern ryx_errno_t ryx_errno;
 const char* ryx_strerror(ryx_errno_t val);
 ryx_thing_t* ryx_new_thing(int32_t width,
                            int32_t height);
+/*
+ * Two settings, {0, 1} at start.
+ */
+extern RYX_API int32_t ryx_settings[2];
 #ifdef __cplusplus
 }
 #endif
@@ -57,6 +62,18 @@ static constexpr std::array<const char*, RYX_EPOS + 1> ryx_errors = {
 };
 """
 
+GLOBALS = """\
+// Fixture globals, and a function that writes one: not a definition.
+ryx_errno_t ryx_errno = RYX_OK;
+int32_t ryx_settings[2] = {0,
+                           1};
+bool ryx_fail(void)
+{
+    ryx_settings[1] = 0;
+    return false;
+}
+"""
+
 REFERENCE = """\
 # Reference
 
@@ -74,6 +91,11 @@ REFERENCE = """\
 ```
 | `ryx_in_a_code_block(x)` | not an entry |
 ```
+
+| Global | Holds |
+|---|---|
+| `ryx_errno` | the last error, no first value given |
+| `ryx_settings[2]` | two settings, `{0, 1}` at start |
 """
 
 README = """\
@@ -102,11 +124,38 @@ GUIDE = """\
 Back to [the top](#guide) and to the [README](../README.md#fixture).
 """
 
+DEVELOPING = """\
+# Developing
+
+```
+not the map: it comes before the heading
+```
+
+## The tree
+
+```
+RYXQ7/                the library
+  include/RYXQ7/      the public headers,
+                      described over two lines
+  src/                the units
+    core/             errors, globals
+fuzz/                 the targets
+  png/, xpmq7/        one target each
+    corpus/           its seeds
+README.md, docs/      the front page and the rest
+```
+"""
+
 FILES = {
     "RYXQ7/include/RYXQ7/RYXQ7.h": HEADER,
     "RYXQ7/include/RYXQ7/RYXQ7_Input.h": INPUT_HEADER,
     "RYXQ7/src/core/ryx_error.cpp": ERRORS,
+    "RYXQ7/src/core/ryx_globals.cpp": GLOBALS,
+    "RYXQ7/src/core/tables/deeper.inc": "",
+    "fuzz/png/corpus/seed": "",
+    "fuzz/xpmq7/corpus/seed": "",
     "docs/reference.md": REFERENCE,
+    "docs/developing.md": DEVELOPING,
     "README.md": README,
     "docs/guide.md": GUIDE,
 }
@@ -158,6 +207,30 @@ CASES = {
         edit("docs/reference.md", '| `RYX_EPOS` 2 | "The place is wrong" |\n', ""),
         "reference", 1, r"^RYXQ7/include/RYXQ7/RYXQ7\.h:11: RYX_EPOS has no row in the error "
                         r"table of docs/reference\.md$"),
+    "WrongArraySize": (
+        edit("docs/reference.md", "`ryx_settings[2]`", "`ryx_settings[3]`"),
+        "reference", 1, r"^docs/reference\.md:21: ryx_settings is declared ryx_settings\[2\] in "
+                        r"RYXQ7/include/RYXQ7/RYXQ7\.h, the row says ryx_settings\[3\]$"),
+    "WrongValueAtStart": (
+        edit("docs/reference.md", "`{0, 1}` at start", "`{0, 0}` at start"),
+        "reference", 1, r"^docs/reference\.md:21: ryx_settings is \{0, 1\} at start in "
+                        r"RYXQ7/include/RYXQ7/RYXQ7\.h, the row says \{0, 0\}$"),
+    "DefinitionStartsOtherwise": (
+        edit("RYXQ7/src/core/ryx_globals.cpp", "{0,\n", "{1,\n"),
+        "reference", 1, r"^RYXQ7/src/core/ryx_globals\.cpp:3: ryx_settings starts as \{1, 1\} "
+                        r"here, RYXQ7/include/RYXQ7/RYXQ7\.h:25 says \{0, 1\}$"),
+    "GlobalWithoutRow": (
+        edit("docs/reference.md", "| `ryx_errno` | the last error, no first value given |\n", ""),
+        "reference", 1, r"^RYXQ7/include/RYXQ7/RYXQ7\.h:18: ryx_errno has no row in "
+                        r"docs/reference\.md$"),
+    "FolderMissingFromTheMap": (
+        edit("docs/developing.md", "    core/             errors, globals\n", ""),
+        "tree", 1, r"^docs/developing\.md:9: the map of the tree does not name the folder "
+                   r"RYXQ7/src/core/$"),
+    "MapNamesWhatTheTreeLacks": (
+        edit("docs/developing.md", "  png/, xpmq7/ ", "  png/, xpm/   "),
+        "tree", 1, r"^docs/developing\.md:16: the map names fuzz/xpm/, which the tree does "
+                   r"not hold$"),
     "MessageTableShort": (
         edit("RYXQ7/src/core/ryx_error.cpp", '    "The place is wrong",\n', ""),
         "reference", 1, r"^RYXQ7/include/RYXQ7/RYXQ7\.h:11: RYX_EPOS \(2\) has no message in "
@@ -181,7 +254,7 @@ def run_case(checker, name):
             with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
                 f.write(text)
         failures = []
-        for each in [check] if check else ["links", "reference"]:
+        for each in [check] if check else ["links", "reference", "tree"]:
             got, output = run(checker, root, each)
             if got != status:
                 failures.append("%s: exit status %d, expected %d" % (each, got, status))

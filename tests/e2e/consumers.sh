@@ -2,7 +2,7 @@
 # Takes the library each of the three ways the README gives, and builds and runs C programs
 # with it: a hidden window for one frame (tests/e2e/consumer/run.c), GL calls of the program's own
 # in a loop hook (tests/e2e/consumer/gl_hook.c), and the README's first program, which is only built
-# (it waits for Escape). The last line says every program ran; any failure ends the script first.
+# (it waits for Escape); with pkg-config, also by the README's own line. The last line says every program ran; any failure ends the script first.
 # Usage: consumers.sh SOURCE_DIR BINARY_DIR WORK_DIR install|package|pkg-config|subdirectory|system
 #        consumers.sh SOURCE_DIR WINDOWS_BUILD_DIR WORK_DIR windows-zip RUNNER...
 # The last takes the Windows zip (platform/windows/package_windows.sh) unpacked, builds with
@@ -55,6 +55,14 @@ build_with_pkg_config() {
     "${CC:-cc}" "${cflags[@]}" "$source_dir/tests/e2e/consumer/gl_hook.c" "${flags[@]}" \
         -o "$dir/gl_hook"
     "${CC:-cc}" "${cflags[@]}" "$readme_program" "${flags[@]}" -o "$dir/readme"
+    # The README's own build line beside its program, run as it stands there.
+    local line
+    line=$(awk '/^## / { section = ($0 == "## A first program") }
+                section && /^cc / { print; exit }' "$source_dir/README.md")
+    [ -n "$line" ] || { echo "consumers.sh: no cc line under '## A first program' in README.md" >&2; exit 1; }
+    echo "README.md: $line"
+    mkdir -p "$dir/readme-line"
+    (cd "$dir/readme-line" && cp "$readme_program" "$(awk '{ print $2 }' <<<"$line")" && eval "$line")
     "$dir/run"
     "$dir/gl_hook"
 }

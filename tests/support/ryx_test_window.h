@@ -7,6 +7,11 @@
 //         Small() : RyxWindow(64, 48, "small") {}
 //     };
 //
+//     class Uploads : public RyxWindow {             // every image on a texture of its own
+//       protected:
+//         Uploads() { own_textures = true; }
+//     };
+//
 // The settings are process globals: SetUp sets RYX_HEADLESS from `visible` and leaves the others
 // as it found them.
 #ifndef RYX_TEST_WINDOW_H
@@ -103,6 +108,11 @@ class ryx_test_driver
     ryx_test_run_t result_;
 };
 
+// Every image made from now on gets a texture of its own, never a rectangle of an atlas page: for
+// tests that count an image's own blocks, storage and uploads, or read its texture coordinates.
+// Call it before the first image (the fixture does, given own_textures).
+void ryx_test_own_textures(ryx_t* ryx);
+
 // GLFW reports its own errors only to a callback, and the library installs none.
 inline std::vector<int> ryx_test_glfw_errors;
 inline std::string ryx_test_glfw_last_error;
@@ -133,6 +143,8 @@ class RyxWindow : public ::testing::Test
         ryx_set_setting(RYX_HEADLESS, visible ? 0 : 1);
         ryx = ryx_init(width, height, title, resizable);
         ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno) << ": " << ryx_test_glfw_last_error;
+        if (own_textures)
+            ryx_test_own_textures(ryx);
         // The library never resets it, so each test starts clean.
         ryx_errno = RYX_OK;
         window = static_cast<GLFWwindow*>(ryx->window);
@@ -157,6 +169,7 @@ class RyxWindow : public ::testing::Test
     const char* title;
     bool resizable;
     bool visible = false;
+    bool own_textures = false; // see ryx_test_own_textures
 
     ryx_t* ryx = nullptr;
     GLFWwindow* window = nullptr;

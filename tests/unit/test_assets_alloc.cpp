@@ -8,6 +8,7 @@
 #include "ryx_test_fds.h"
 #include "ryx_test_memory.h"
 #include "ryx_test_posix.h"
+#include "ryx_test_window.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
@@ -246,7 +247,7 @@ TEST(AllocationFailure, TextureCopiesLeaveNoImageBehind)
     ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
     // Counts an image's own blocks: pages are the context's, made by the first small image and
     // kept past it, and a page that cannot be had leaves the image its own texture.
-    ryx_ctx(ryx)->test.atlas_off = true;
+    ryx_test_own_textures(ryx);
     uint8_t pixels[2 * 2 * 4] = {};
     ryx_texture_t texture = {2, 2, 4, pixels};
     uint32_t xy[2] = {1, 1};

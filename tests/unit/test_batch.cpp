@@ -43,14 +43,13 @@ void APIENTRY ignore_bind_buffer(GLenum, GLuint) {}
 class Batch : public RyxWindow
 {
   protected:
-    Batch() : RyxWindow(64, 48, "batch") {}
+    // These tests are about each image's own texture: every image here gets one.
+    Batch() : RyxWindow(64, 48, "batch") { own_textures = true; }
     void SetUp() override
     {
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
-        // These tests are about each image's own texture: every image here gets one.
-        ryx_ctx(ryx)->test.atlas_off = true;
         recording = std::make_unique<recorders>();
         calls.clear();
         uploads.clear();

@@ -55,15 +55,14 @@ rgba at(const draw_log& log, int x, int y)
 class FastPaths : public RyxWindow
 {
   protected:
-    FastPaths() : RyxWindow(window_w, window_h, "fast paths") {}
+    // These tests are about each image's own texture: every image here gets one.
+    FastPaths() : RyxWindow(window_w, window_h, "fast paths") { own_textures = true; }
     void SetUp() override
     {
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
         ctx = ryx_ctx(ryx);
-        // These tests are about each image's own texture: every image here gets one.
-        ctx->test.atlas_off = true;
         ASSERT_NE(ctx->batch.single_program, 0u) << "the one-sampler program did not link";
         shot = std::make_unique<ryx_test_frame>(ryx);
     }

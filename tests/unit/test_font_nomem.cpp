@@ -5,6 +5,7 @@
 #include "ryx_internal.h"
 #include "ryx_test_alloc.h"
 #include "ryx_test_gl.h"
+#include "ryx_test_window.h"
 
 #include <glad/glad.h>
 
@@ -50,7 +51,7 @@ TEST(FontNoMemory, PutStringLeavesNothingBehindWhicheverAllocationFails)
     ryx_context_t* ctx = ryx_ctx(ryx);
     // Counts an image's own blocks: pages are the context's, made by the first small image and
     // kept past it, and a page that cannot be had leaves the image its own texture.
-    ctx->test.atlas_off = true;
+    ryx_test_own_textures(ryx);
     ASSERT_NE(ryx_new_image(ryx, 4, 4), nullptr); // so that removal works on a non-empty list
 
     texture_counter counting;

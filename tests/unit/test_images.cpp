@@ -17,14 +17,13 @@ namespace
 class Images : public RyxWindow
 {
   protected:
-    Images() : RyxWindow(64, 48, "images") {}
+    // These tests are about each image's own texture: every image here gets one.
+    Images() : RyxWindow(64, 48, "images") { own_textures = true; }
     void SetUp() override
     {
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
-        // These tests are about each image's own texture: every image here gets one.
-        ryx_ctx(ryx)->test.atlas_off = true;
         ryx_sort_queue = false;
     }
     ryx_context_t* ctx() const { return ryx_ctx(ryx); }

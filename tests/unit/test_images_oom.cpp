@@ -24,15 +24,14 @@ int lstsize(ryx_list_t* lst)
 class OutOfMemory : public RyxWindow
 {
   protected:
-    OutOfMemory() : RyxWindow(64, 48, "oom") {}
+    // Counts an image's own blocks: pages are the context's, made by the first small image and
+    // kept past it, and a page that cannot be had leaves the image its own texture.
+    OutOfMemory() : RyxWindow(64, 48, "oom") { own_textures = true; }
     void SetUp() override
     {
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
-        // Counts an image's own blocks: pages are the context's, made by the first small image
-        // and kept past it, and a page that cannot be had leaves the image its own texture.
-        ryx_ctx(ryx)->test.atlas_off = true;
         ryx_test_alloc_forget(false);
         ryx_sort_queue = false;
     }

@@ -51,7 +51,7 @@ class Init : public ::testing::Test
         return ryx;
     }
     ryx_t* ryx = nullptr;
-    int32_t saved_settings[5] = {};
+    int32_t saved_settings[sizeof(ryx_settings) / sizeof(ryx_settings[0])] = {};
 };
 
 } // namespace

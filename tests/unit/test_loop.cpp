@@ -130,15 +130,14 @@ void closing_hook(void* ryx)
 class Loop : public RyxWindow
 {
   protected:
-    Loop() : RyxWindow(64, 48, "loop") {}
+    // The traces name each image's own storage and uploads.
+    Loop() : RyxWindow(64, 48, "loop") { own_textures = true; }
     void SetUp() override
     {
         RyxWindow::SetUp();
         if (HasFatalFailure())
             return;
         main_program = ryx_ctx(ryx)->batch.program;
-        // The traces name each image's own storage and uploads.
-        ryx_ctx(ryx)->test.atlas_off = true;
         ryx_errno = RYX_OK;
         trace.clear();
         scripted_times.clear();

@@ -5,6 +5,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 #include "ryx_test_frame.h"
+#include "ryx_test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -332,16 +333,16 @@ void APIENTRY log_sent(GLenum target, GLint level, GLint x, GLint y, GLsizei w, 
     g_real_sent(target, level, x, y, w, h, format, type, pixels);
 }
 
-class Uploads : public ::testing::Test
+class Uploads : public RyxWindow
 {
   protected:
+    // These tests are about each image's own texture: every image here gets one.
+    Uploads() : RyxWindow(::width, ::height, "uploads") { own_textures = true; }
     void SetUp() override
     {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        ryx = ryx_init(width, height, "uploads", false);
-        ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
-        // These tests are about each image's own texture: every image here gets one.
-        ryx_ctx(ryx)->test.atlas_off = true;
+        RyxWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         s.ryx = ryx;
         storage.clear();
         sent.clear();
@@ -357,8 +358,7 @@ class Uploads : public ::testing::Test
     {
         texture_sent.reset();
         texture_storage.reset();
-        if (ryx)
-            ryx_terminate(ryx);
+        RyxWindow::TearDown();
         frame.reset();
     }
     static GLuint texture(const ryx_image_t* img) { return ryx_img_ctx(img)->texture; }
@@ -367,7 +367,6 @@ class Uploads : public ::testing::Test
         return std::vector<std::string>(static_cast<size_t>(n), size);
     }
 
-    ryx_t* ryx = nullptr;
     stage s;
     std::unique_ptr<ryx_test_swap<PFNGLTEXIMAGE2DPROC>> texture_storage;
     std::unique_ptr<ryx_test_swap<PFNGLTEXSUBIMAGE2DPROC>> texture_sent;

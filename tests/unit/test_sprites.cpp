@@ -102,16 +102,9 @@ bool reference(const placed& in, int px, int py, uint32_t* rgb, bool* near_edge)
 class Sprites : public RyxWindow
 {
   protected:
-    Sprites() : RyxWindow(64, 48, "sprites") {}
-    void SetUp() override
-    {
-        RyxWindow::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The quads' texture coordinates are checked as an own texture gives them; test_atlas
-        // checks that pages draw the same pixels.
-        ryx_ctx(ryx)->test.atlas_off = true;
-    }
+    // The quads' texture coordinates are checked as an own texture gives them; test_atlas checks
+    // that pages draw the same pixels.
+    Sprites() : RyxWindow(64, 48, "sprites") { own_textures = true; }
 
     ryx_image_t* sheet(uint32_t width, uint32_t height)
     {
