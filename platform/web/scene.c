@@ -14,6 +14,10 @@
  *   scene --pixel-art    draws instead a 48 x 40 picture, every pixel its own colour
  *                        (0xXXYY40 at x = XX, y = YY), at logical size 48 x 40 in integer mode
  *                        with bars of 0x102030: scale 4, the picture at (32, 16)
+ *   scene --glyphs DIR   prints the glyph table: each code point of a fixed list drawn alone in
+ *                        four fonts under DIR (Debian's DejaVu Sans smooth and crisp, the 6x13
+ *                        PCF font, Droid Sans Fallback), one line each with its measured size
+ *                        and a hash of its coverage; Linux's table is tests/data/glyph_table.txt
  *   scene --replay RECORD PATTERN
  *                        replays RECORD in the replay tests' scene (tests/support/
  *                        ryx_test_replay_scene.h) and captures every 6th frame from frame 5 to
@@ -166,6 +170,73 @@ static int screenshot(ryx_t* ryx)
     return 1;
 }
 
+/* FNV-1a over bytes: a line per glyph says where two systems differ. */
+static uint32_t fnv1a(const uint8_t* bytes, size_t size)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; i++)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+static int glyphs(const char* dir)
+{
+    static const struct {
+        const char* name;
+        const char* file;
+        uint32_t pixels;
+        ryx_font_mode_t mode;
+    } fonts[] = {
+        {"dejavu-smooth", "truetype/dejavu/DejaVuSans.ttf", 16, RYX_FONT_SMOOTH},
+        {"dejavu-crisp", "truetype/dejavu/DejaVuSans.ttf", 16, RYX_FONT_CRISP},
+        {"pcf-6x13", "X11/misc/6x13-ISO8859-1.pcf.gz", 13, RYX_FONT_SMOOTH},
+        {"droid-smooth", "truetype/droid/DroidSansFallbackFull.ttf", 20, RYX_FONT_SMOOTH},
+    };
+    /* ASCII, accents, Greek, kana and ideographs, a missing code point, and a kerned pair. */
+    static const char* const texts[] = {"A",
+                                        "g",
+                                        "@",
+                                        "&",
+                                        "\xC3\xA9",
+                                        "\xC3\x9F",
+                                        "\xCE\xA9",
+                                        "\xE3\x81\x82",
+                                        "\xE6\x97\xA5",
+                                        "\xEF\xBF\xBD",
+                                        "\xF0\x9F\x82\xA1",
+                                        "AV"};
+    enum { SIDE = 48 };
+    uint8_t* pixels = malloc(SIDE * SIDE * 4);
+    if (!pixels)
+        return 1;
+    ryx_image_t init = {SIDE, SIDE, pixels, NULL, 0, true, NULL};
+    int status = 0;
+    for (size_t f = 0; f < sizeof fonts / sizeof fonts[0]; f++) {
+        char path[512];
+        snprintf(path, sizeof path, "%s/%s", dir, fonts[f].file);
+        ryx_font_t* font = ryx_load_font(path, fonts[f].pixels, fonts[f].mode);
+        if (!font) {
+            printf("%s: %s\n", fonts[f].name, ryx_strerror(ryx_errno));
+            status = 1;
+            continue;
+        }
+        for (size_t t = 0; t < sizeof texts / sizeof texts[0]; t++) {
+            memset(pixels, 0, SIDE * SIDE * 4);
+            ryx_draw_text(&init, font, 4, 4, texts[t], 0xFFFFFFFF);
+            int32_t w = 0, h = 0;
+            ryx_measure_text(font, texts[t], &w, &h);
+            uint8_t alpha[SIDE * SIDE];
+            for (size_t i = 0; i < SIDE * SIDE; i++)
+                alpha[i] = pixels[i * 4 + 3];
+            printf("%s %u %d %d %08x\n", fonts[f].name, (unsigned)t, (int)w, (int)h,
+                   (unsigned)fnv1a(alpha, sizeof alpha));
+        }
+        ryx_delete_font(font);
+    }
+    free(pixels);
+    return status;
+}
+
 /* The replay of a record made on Linux; the page's file system keeps the frames for the test. */
 static int replay(const char* record, const char* pattern)
 {
@@ -205,10 +276,12 @@ int main(int argc, char** argv)
             return load(argv[i + 1]);
         } else if (strcmp(argv[i], "--replay") == 0 && i + 2 < argc) {
             return replay(argv[i + 1], argv[i + 2]);
+        } else if (strcmp(argv[i], "--glyphs") == 0 && i + 1 < argc) {
+            return glyphs(argv[i + 1]);
         } else {
             fprintf(stderr,
                     "usage: %s [--frames N] [--out FILE] [--screenshot] [--pixel-art] "
-                    "| --load FILE | --replay RECORD PATTERN\n",
+                    "| --load FILE | --replay RECORD PATTERN | --glyphs DIR\n",
                     argv[0]);
             return 2;
         }

@@ -72,6 +72,7 @@ typedef enum ryx_errno {
     RYX_EMAPPING = 17, /* gamepad mapping text that GLFW could not read */
     RYX_ELIMIT = 18,   /* a file's picture has more pixels than ryx_set_pixel_limit allows */
     RYX_ERECORD = 19,  /* an input record is malformed, truncated or of another version */
+    RYX_EBADFONT = 20, /* a font file is refused: not a font FreeType reads, or above 64 MiB */
 } ryx_errno_t;
 
 /* Window settings, indices of ryx_settings; see ryx_set_setting. */
@@ -98,7 +99,7 @@ extern RYX_API int32_t ryx_settings[6];
 
 /*
  * The fixed English message of an error number, e.g. "Failed to allocate memory".
- * A number outside RYX_OK to RYX_ERECORD gives "Unknown error".
+ * A number outside RYX_OK to RYX_EBADFONT gives "Unknown error".
  * Lifetime: a static string; never free it.
  */
 RYX_API const char* ryx_strerror(ryx_errno_t val);
@@ -852,6 +853,105 @@ RYX_API ryx_image_t* ryx_put_string(ryx_t* ryx, const char* str, int32_t x, int3
  */
 RYX_API void ryx_draw_string(ryx_image_t* image, const char* str, int32_t x, int32_t y,
                              uint32_t colour);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Fonts: TrueType, OpenType, BDF and PCF                                                      */
+/* ------------------------------------------------------------------------------------------ */
+
+/* A loaded font at one pixel size, or the built-in one (ryx_builtin_font). Every text call takes
+ * either, so a program changes fonts by changing one pointer. */
+typedef struct ryx_font ryx_font_t;
+
+/* How a font's glyphs cover pixels; chosen per font when it is loaded. */
+typedef enum ryx_font_mode {
+    RYX_FONT_SMOOTH = 0, /* 256 levels of coverage: scalable fonts at any size */
+    RYX_FONT_CRISP = 1,  /* each pixel fully covered or untouched: pixel fonts, pixel-art games */
+} ryx_font_mode_t;
+
+/* A font's vertical measures in pixels, whole numbers. A line's top is ascent pixels above its
+ * baseline; line_height pixels separate two baselines. */
+typedef struct ryx_font_metrics {
+    int32_t ascent;      /* from a line's top to its baseline, >= 0 */
+    int32_t descent;     /* from the baseline down to the lowest ink the font states, >= 0 */
+    int32_t line_height; /* from one baseline to the next; the height of one measured line */
+} ryx_font_metrics_t;
+
+/*
+ * Loads a font file: TrueType (.ttf, .ttc: its first face), OpenType (.otf, CFF outlines too),
+ * BDF or PCF (gzip-compressed or not). pixel_height is the size of the em in pixels, 1 to 1024,
+ * for a scalable font. A bitmap font, and every font that has only fixed sizes, is never scaled:
+ * it takes the strike whose height is nearest pixel_height (0: its first strike), and draws
+ * exactly the pixels of that strike. Only a regular file of at most 64 MiB is read, whole, into
+ * memory the font keeps.
+ * Returns the font, or NULL; a failed load leaves nothing allocated and no file open.
+ * Errors:    RYX_EOPEN     the file cannot be opened, or is a directory, a FIFO or a device.
+ *            RYX_EBADFONT  the file is above 64 MiB, or FreeType refuses it.
+ *            RYX_ERANGE    pixel_height is above 1024, or 0 for a scalable font; mode is neither
+ *                          RYX_FONT_SMOOTH nor RYX_FONT_CRISP.
+ *            RYX_ENOMEM    an allocation failed.
+ * Ownership: the caller's; free it with ryx_delete_font. It does not need a window.
+ */
+RYX_API ryx_font_t* ryx_load_font(const char* path, uint32_t pixel_height, ryx_font_mode_t mode);
+
+/*
+ * As ryx_load_font, from size bytes at data, which the font copies: the caller's buffer may go
+ * at once. Errors as ryx_load_font's, RYX_EOPEN aside (size above 64 MiB: RYX_EBADFONT).
+ */
+RYX_API ryx_font_t* ryx_load_font_memory(const void* data, size_t size, uint32_t pixel_height,
+                                         ryx_font_mode_t mode);
+
+/* Frees a loaded font, its glyph cache and its file's bytes; NULL and the built-in font are
+ * left alone. A font that names it as fallback must not draw afterwards. */
+RYX_API void ryx_delete_font(ryx_font_t* font);
+
+/*
+ * The built-in font (ryx_get_font's atlas, 10 x 20 pixels a code point, codes 32 to 126) as a
+ * font for the calls below: ascent 16, descent 4, line height 20. Other code points keep their
+ * cell empty, as ryx_draw_string does. It takes no fallback.
+ * Lifetime: static; ryx_delete_font leaves it alone.
+ */
+RYX_API ryx_font_t* ryx_builtin_font(void);
+
+/*
+ * Makes fallback supply the code points font has no glyph for (it draws at its own size, on the
+ * same baseline): one call then draws Latin from one font and Japanese from another. A fallback
+ * may have a fallback of its own; NULL removes it. A code point that no font of the chain has
+ * draws the first font's missing-glyph shape. fallback must live as long as font draws.
+ * Returns true, or false on failure (nothing changed).
+ * Errors:    RYX_ERANGE   font is the built-in font, or fallback's chain leads back to font.
+ */
+RYX_API bool ryx_set_font_fallback(ryx_font_t* font, ryx_font_t* fallback);
+
+/* Writes font's vertical measures to *metrics. No errors. */
+RYX_API void ryx_get_font_metrics(const ryx_font_t* font, ryx_font_metrics_t* metrics);
+
+/*
+ * Draws utf8 (UTF-8, NUL-terminated) into an image, the top-left corner of its first line at
+ * (x, y): each line's baseline lies ascent pixels below its top, and "\n" starts a new line
+ * line_height pixels lower at x. Glyphs follow each other by their advances, with the font's
+ * kerning between two glyphs of one font; a line whose first glyph reaches left of its origin
+ * starts that far to the right, so that no ink falls left of x. An invalid sequence (an overlong
+ * form, a surrogate, a value above U+10FFFF, a truncated or stray byte) draws U+FFFD, one for each
+ * maximal invalid part, and nothing past the terminating NUL is read. Other control characters
+ * draw nothing and take no room. Each glyph pixel is blended over the image exactly as
+ * ryx_draw_string blends: the colour's red, green and blue with alpha round(coverage * colour
+ * alpha / 255), halves up; text is clipped at every edge, and any position is valid, INT32_MIN to
+ * INT32_MAX. Rendered glyphs are kept in the font's cache (docs/text.md: at most 1 MiB of glyphs
+ * a font, the least recently drawn evicted first), so text drawn again allocates nothing and costs
+ * about a blended copy of its pixels. No errors: a glyph that cannot be rendered (no memory, or
+ * a damaged glyph in the file) is left out, advance and all.
+ */
+RYX_API void ryx_draw_text(ryx_image_t* image, ryx_font_t* font, int32_t x, int32_t y,
+                           const char* utf8, uint32_t colour);
+
+/*
+ * The box ryx_draw_text fills for utf8: *width is the widest line's extent in pixels (its pen
+ * travel, or its rightmost ink where that lies further), *height the number of lines times
+ * line_height (0 for ""; a trailing "\n" counts a line). The ink of a font whose glyphs stay
+ * within its ascent and descent lies inside the box. Either pointer may be NULL. Renders (and
+ * caches) the glyphs it has to, as ryx_draw_text does. No errors.
+ */
+RYX_API void ryx_measure_text(ryx_font_t* font, const char* utf8, int32_t* width, int32_t* height);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Drawing into images                                                                         */
