@@ -18,6 +18,8 @@ group_build=(
     libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies
     libstb-dev                              # stb_rect_pack.h, the atlas pages' packer
     libgif-dev                              # giflib: captured runs as animated GIFs
+    libdeflate-dev                          # libdeflate: inflates PNG image data for LodePNG
+    libfreetype-dev                         # FreeType: fonts (TrueType, OpenType, BDF, PCF)
     xvfb xauth xdotool                      # `make run` without a display: a virtual X server
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
 )
@@ -34,8 +36,11 @@ group_test=(
     valgrind                                # the memcheck runs of the demo and an example
     clang-format                            # make format-check
     git                                     # format-check lists the tracked sources
+    fonts-dejavu-core                       # fonts the text tests load: scalable, with kerning,
+    xfonts-base fonts-droid-fallback        # ... PCF pixel fonts, and CJK for the fallback
 )
-group_bench=(libbenchmark-dev python3)
+group_bench=(libbenchmark-dev python3 libpng-dev   # libpng: bench_assets' PNG floor
+             libsdl2-ttf-dev)                  # SDL_ttf: the text benchmark's peer
 group_fuzz=(clang libclang-rt-dev)
 # sources: fetch_sources.sh, LodePNG's source for the fuzz and sanitizer builds.
 group_sources=(dpkg-dev debian-archive-keyring)
@@ -59,6 +64,7 @@ for group in "${groups[@]}"; do
             emscripten                              # emcc, with its own clang, lld and binaryen
             chromium                                # the headless browser the page tests drive
             python3                                 # serves build/web (python3 -m http.server)
+            fonts-dejavu-core xfonts-base fonts-droid-fallback  # the page's glyph table
         )
         command -v npm >/dev/null || packages+=(npm)   # puppeteer-core (a pinned version)
         ;;

@@ -46,9 +46,10 @@ TEST(Errors, EveryNumberHasItsMessage)
         "Gamepad mapping text could not be read",
         "Picture has more pixels than the load limit allows",
         "Input record is malformed",
+        "Font file is invalid or unsupported",
     };
-    static_assert(std::size(messages) == RYX_ERECORD + 1);
-    for (int n = RYX_OK; n <= RYX_ERECORD; n++)
+    static_assert(std::size(messages) == RYX_EBADFONT + 1);
+    for (int n = RYX_OK; n <= RYX_EBADFONT; n++)
         EXPECT_STREQ(ryx_strerror(static_cast<ryx_errno_t>(n)), messages[n]) << "number " << n;
 }
 

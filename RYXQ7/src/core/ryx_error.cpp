@@ -5,7 +5,7 @@
 #include <array>
 
 // One message per error number, in enumerator order: the table and the enum cannot drift.
-static constexpr std::array<const char*, RYX_ERECORD + 1> ryx_errors = {
+static constexpr std::array<const char*, RYX_EBADFONT + 1> ryx_errors = {
     "No Errors",
     "File has invalid extension",
     "Failed to open the file",
@@ -26,8 +26,9 @@ static constexpr std::array<const char*, RYX_ERECORD + 1> ryx_errors = {
     "Gamepad mapping text could not be read",
     "Picture has more pixels than the load limit allows",
     "Input record is malformed",
+    "Font file is invalid or unsupported",
 };
-static_assert(ryx_errors.size() == RYX_ERECORD + 1, "one message per error number");
+static_assert(ryx_errors.size() == RYX_EBADFONT + 1, "one message per error number");
 
 bool ryx_error(ryx_errno_t val)
 {

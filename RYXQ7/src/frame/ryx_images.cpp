@@ -110,6 +110,11 @@ static bool ryx_source_past_edge(const ryx_image_t* image, uint32_t width, uint3
     return false;
 }
 
+void ryx_set_image_opaque(ryx_image_t* image, bool opaque)
+{
+    ryx_img_ctx(image)->opaque = opaque;
+}
+
 bool ryx_resize_image(ryx_image_t* image, uint32_t width, uint32_t height)
 {
     if (ryx_bad_size(width, height))

@@ -381,6 +381,17 @@ test('scene: ryx_screenshot in a page gives what it gives on the desktop', async
   await tab.close();
 });
 
+test('scene: the glyph table of four fonts in the page is the desktop\'s byte for byte', async (ctx) => {
+  // FreeType built from Debian's source package with emcmake, against Debian's binary on Linux.
+  const lines = desktop(['--glyphs', '/usr/share/fonts']).trim().split('\n');
+  const { tab, log } = await open(ctx, 'scene.html', '?args=--glyphs+/usr/share/fonts');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertEqual(log.out, lines, 'glyph table');
+  assertNoErrors(log);
+  await tab.close();
+});
+
 // The record and the frames the desktop test captured replaying it on Linux (test_capture's
 // ReplayedRunGivesTheFramesRecordedOnLinux, which Wine must match byte for byte).
 const REPLAY_DATA = path.join(__dirname, '..', '..', '..', 'tests', 'data', 'replay');
