@@ -269,11 +269,19 @@ std::vector<uint8_t> bdf_reference(const std::string& bdf, const std::vector<int
             if (gl.code != code)
                 continue;
             const int top = ascent - (gl.y + gl.h);
-            for (int r = 0; r < gl.h; r++)
-                for (int c = 0; c < gl.w; c++)
+            for (int r = 0; r < gl.h; r++) {
+                for (int c = 0; c < gl.w; c++) {
+                    // Ink above the ascent (an accent) or outside the image is clipped, as the
+                    // drawing clips it.
+                    const int px = pen + gl.x + c;
+                    const int py = top + r;
+                    if (px < 0 || py < 0 || px >= static_cast<int>(width) ||
+                        py >= static_cast<int>(height))
+                        continue;
                     if ((gl.rows[static_cast<size_t>(r)] >> (7 - c)) & 1)
-                        alpha[static_cast<size_t>(top + r) * width +
-                              static_cast<size_t>(pen + gl.x + c)] = 255;
+                        alpha[static_cast<size_t>(py) * width + static_cast<size_t>(px)] = 255;
+                }
+            }
             pen += gl.advance;
         }
     }
