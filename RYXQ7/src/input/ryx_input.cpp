@@ -292,18 +292,14 @@ void ryx_input_watch_all(ryx_t* ryx)
     glfwSetWindowCloseCallback(window, ryx_close_callback);
 }
 
-// Where the platform reports window states through GLFW, its callbacks; elsewhere (a page) the
-// states as they are now, which the loop then compares with each frame.
+// Where the platform reports window states through GLFW, it installs these callbacks (a page's
+// GLFW has no maximize callback to name); elsewhere the states as they are now, which the loop
+// then compares with each frame.
 static void ryx_watch_window_state(ryx_t* ryx)
 {
     ryx_context_t* ctx = ryx_ctx(ryx);
-    if (ryx_platform_window_events()) {
-        GLFWwindow* window = ryx_glfw_window(ryx);
-        glfwSetWindowFocusCallback(window, ryx_focus_cb);
-        glfwSetWindowIconifyCallback(window, ryx_iconify_cb);
-        glfwSetWindowMaximizeCallback(window, ryx_maximize_cb);
+    if (ryx_platform_watch_window(ryx, ryx_focus_cb, ryx_iconify_cb, ryx_maximize_cb))
         return;
-    }
     if (ctx->window.state_watched)
         return;
     for (int flag = 0; flag < RYX_WINDOW_FLAGS; flag++)

@@ -65,6 +65,7 @@ static inline bool ryx_write_stream(FILE* file, const void* data, size_t size)
 }
 
 typedef struct GLFWmonitor GLFWmonitor;
+typedef struct GLFWwindow GLFWwindow;
 
 // Window hints beyond the shared ones, given just before the window is created.
 void ryx_platform_window_hints(void);
@@ -89,9 +90,12 @@ void ryx_platform_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor);
 void ryx_platform_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
 // The monitor's content scale for the window (1 and 1 where the system gives none).
 void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y);
-// Window state: whether GLFW's focus, iconify and maximize callbacks report its changes (false in
-// a page, where ryx_poll_window_state compares the states each frame), and one state now.
-bool ryx_platform_window_events(void);
+// Window state: installs the focus, iconify and maximize callbacks given (the input door's) and
+// returns true where GLFW reports the changes; false in a page, where ryx_poll_window_state
+// compares the states each frame. Then one state now.
+typedef void (*ryx_window_flag_callback)(GLFWwindow* window, int value);
+bool ryx_platform_watch_window(ryx_t* ryx, ryx_window_flag_callback focus,
+                               ryx_window_flag_callback iconify, ryx_window_flag_callback maximize);
 bool ryx_platform_window_flag(ryx_t* ryx, ryx_window_flag_t flag);
 // Pacing: the swap interval, and a wait of seconds that ends close to on time without spinning
 // for all of it.

@@ -124,8 +124,13 @@ void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y)
 
 // --- Window state ---
 
-bool ryx_platform_window_events(void)
+bool ryx_platform_watch_window(ryx_t* ryx, ryx_window_flag_callback focus,
+                               ryx_window_flag_callback iconify, ryx_window_flag_callback maximize)
 {
+    GLFWwindow* window = ryx_glfw_window(ryx);
+    glfwSetWindowFocusCallback(window, focus);
+    glfwSetWindowIconifyCallback(window, iconify);
+    glfwSetWindowMaximizeCallback(window, maximize);
     return true;
 }
 

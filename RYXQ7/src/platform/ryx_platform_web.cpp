@@ -306,8 +306,13 @@ EM_JS(int, ryx_web_js_read_gamepad, (int pad, uint8_t* buttons, float* axes, cha
 
 // The port stores the focus and iconify callbacks but never calls them: the page's own events
 // set flags that each frame compares with what was last reported (ryx_poll_window_state).
-bool ryx_platform_window_events(void)
+bool ryx_platform_watch_window(ryx_t* ryx, ryx_window_flag_callback focus,
+                               ryx_window_flag_callback iconify, ryx_window_flag_callback maximize)
 {
+    (void)ryx;
+    (void)focus;
+    (void)iconify;
+    (void)maximize;
     return false;
 }
 

@@ -153,7 +153,8 @@ static bool ryx_read_whole(ryx_t* ryx, const char* path, char** text, size_t* si
     const auto capacity = static_cast<size_t>(length) + 1;
     ryx_owned_t<char> buffer(static_cast<char*>(std::malloc(capacity)));
     if (!buffer) {
-        ryx_run_fail(ryx, "%s: out of memory for %zu bytes", path, capacity);
+        ryx_run_fail(ryx, "%s: out of memory for %llu bytes", path,
+                     static_cast<unsigned long long>(capacity));
         return ryx_error(RYX_ENOMEM);
     }
     const size_t used = std::fread(buffer.get(), 1, capacity, file.get());
