@@ -40,6 +40,7 @@ sources=${SOURCES:-$source_dir/build/sources}
 emcmake cmake -S "$work/src" -B "$work/subdirectory" -DCMAKE_BUILD_TYPE=Release \
     -DRYXQ7_KIT_CHECKOUT="$source_dir" -DRYXQ7_LODEPNG_SOURCE_DIR="$sources/lodepng" \
     -DRYXQ7_STB_INCLUDE_DIR="$sources/libstb" -DRYXQ7_GIFLIB_SOURCE_DIR="$sources/giflib" \
+    -DRYXQ7_LIBDEFLATE_SOURCE_DIR="$sources/libdeflate" -DRYXQ7_FREETYPE_SOURCE_DIR="$sources/freetype" \
     >"$work/subdirectory.log" 2>&1 || { cat "$work/subdirectory.log"; exit 1; }
 cmake --build "$work/subdirectory" -j "${JOBS:-2}" >>"$work/subdirectory.log" 2>&1 ||
     { cat "$work/subdirectory.log"; exit 1; }
