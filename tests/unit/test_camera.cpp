@@ -156,7 +156,6 @@ TEST_F(Camera, MappingFindsWhatTheCameraDrewAndInvertsIt)
     for (bool logical : {false, true}) {
         ASSERT_TRUE(
             ryx_set_logical_size(ryx, logical ? 48 : 0, logical ? 36 : 0, RYX_SCALE_INTEGER));
-        const int per = logical ? 2 : 1;
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "logical " << logical << ", camera " << c.x << ","
                                             << c.y << " x" << c.zoom);
@@ -167,9 +166,13 @@ TEST_F(Camera, MappingFindsWhatTheCameraDrewAndInvertsIt)
             ryx_world_to_screen(ryx, &sx, &sy);
             ryx_test_frame frame(ryx);
             frame.run();
-            // The marker's top-left corner: the pixel just inside it shows it.
-            EXPECT_EQ(frame.rgb(static_cast<int>(std::floor(sx)) * per,
-                                static_cast<int>(std::floor(sy)) * per),
+            // The marker's top-left corner: the pixel just inside it shows it. Where the picture
+            // lies in the window is the view's business (a system may give the window another
+            // size than asked, and bars with it).
+            ryx_view_t view;
+            ryx_get_view(ryx, &view);
+            EXPECT_EQ(frame.rgb(view.x + static_cast<int>(std::floor(sx) * view.scale_x),
+                                view.y + static_cast<int>(std::floor(sy) * view.scale_y)),
                       0xFF00FFu);
             double wx = sx, wy = sy;
             ryx_screen_to_world(ryx, &wx, &wy);
