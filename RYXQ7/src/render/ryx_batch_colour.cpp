@@ -87,27 +87,9 @@ static const char ryx_colour_frag_shader[] =
     "}\n";
 // clang-format on
 
-static GLuint ryx_colour_shader(const char* source, GLenum type)
-{
-    const GLuint shader = glCreateShader(type);
-    if (!shader)
-        return 0;
-    ryx_platform_shader_source(shader, source);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok)
-        return shader;
-    char log[512] = {0};
-    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    std::fprintf(stderr, "%s", log);
-    glDeleteShader(shader);
-    return 0;
-}
-
 static GLuint ryx_colour_program(GLuint vshader, const char* source)
 {
-    const GLuint fshader = ryx_colour_shader(source, GL_FRAGMENT_SHADER);
+    const GLuint fshader = ryx_compile_shader(source, GL_FRAGMENT_SHADER);
     GLuint program = fshader ? glCreateProgram() : 0;
     if (program) {
         glAttachShader(program, vshader);
@@ -159,7 +141,7 @@ bool ryx_colour_ready(ryx_context_t* ctx)
     ryx_owned_t<ryx_colour_batch> cb(ryx_calloc<ryx_colour_batch>(1));
     if (!cb)
         return ryx_error(RYX_ENOMEM);
-    const GLuint vshader = ryx_colour_shader(ryx_colour_vert_shader, GL_VERTEX_SHADER);
+    const GLuint vshader = ryx_compile_shader(ryx_colour_vert_shader, GL_VERTEX_SHADER);
     if (!vshader)
         return ryx_error(RYX_ESHADERS);
     cb->program = ryx_colour_program(vshader, ryx_colour_frag_shader);

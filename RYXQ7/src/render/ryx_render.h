@@ -20,6 +20,9 @@ extern const char ryx_builtin_frag_shader[];
 // RYX_ESHADERS when one fails; the shader's log goes to stderr), the vertex layout, blending and
 // the sixteen samplers. False leaves the rest to ryx_terminate.
 bool ryx_batch_create(ryx_context_t* ctx);
+// A compiled shader of type from source, or 0 (NULL source, or GL refused it: its log goes to
+// stderr). The batch's programs and the colour programs share it.
+unsigned int ryx_compile_shader(const char* source, unsigned int type);
 // A texture name, bound, nearest-sampled and clamped to its edge, with no storage yet.
 uint32_t ryx_new_texture(void);
 // Uploads the projection for this frame's size (the logical size if one is set).
