@@ -108,14 +108,16 @@ bench:
 # new inputs go to fuzz/corpus-work (not committed), crash inputs to fuzz/<target>/regressions,
 # which `make test` replays from then on: commit them with the fix.
 FUZZ_TIME ?= 300
-FUZZ_TARGETS := xpmq7 png record wav ogg
+FUZZ_TARGETS := xpmq7 png record font wav ogg
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-fno-omit-frame-pointer -g
 
 fuzz: lodepng-source
 	@scripts/bootstrap.sh build fuzz
+	@scripts/fetch_sources.sh $(SOURCES) freetype
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DRYXQ7_LODEPNG_SOURCE_DIR=$(abspath $(SOURCES))/lodepng \
+		-DRYXQ7_FREETYPE_SOURCE_DIR=$(abspath $(SOURCES))/freetype \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DRYXQ7_BUILD_FUZZ=ON \
 		$(LIBRARY_ONLY)
@@ -153,8 +155,20 @@ soak-asan: lodepng-source
 bench-frames: bench
 	$(XVFB) python3 bench/bench_frames.py $(BENCH_BUILD)
 
+# The same run with the peer programs of ../shared/peers beside the library's (built into
+# build/peers by their own script, which installs SDL2, SFML and Allegro when run as root): W0-W3
+# unless WORKLOADS says otherwise.
+PEERS_SOURCE ?= ../shared/peers
+PEERS_BUILD  ?= build/peers
+.PHONY: bench-peers
+bench-peers: bench
+	@[ -f $(PEERS_SOURCE)/build.sh ] || { echo "bench-peers: no $(PEERS_SOURCE)/build.sh"; exit 1; }
+	bash $(PEERS_SOURCE)/build.sh $(PEERS_BUILD)
+	$(XVFB) env PEERS=$(PEERS_BUILD) WORKLOADS=$${WORKLOADS:-W0,W1,W2,W2b,W3} \
+		python3 bench/bench_frames.py $(BENCH_BUILD)
+
 # Instructions per frame under callgrind, the same on a busy machine as on an idle one:
-# `WORKLOADS=W0,W4 make bench-instructions`.
+# `WORKLOADS=W0,W4 make bench-instructions`; with PEERS=build/peers, glfw_bench ideal beside them.
 .PHONY: bench-instructions
 bench-instructions: bench
 	$(XVFB) python3 bench/bench_instructions.py $(BENCH_BUILD)
@@ -178,12 +192,14 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 web:
 	@scripts/bootstrap.sh web
-	scripts/fetch_sources.sh $(SOURCES) lodepng libstb giflib
+	scripts/fetch_sources.sh $(SOURCES) lodepng libstb giflib libdeflate freetype
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_CMAKE) -DCMAKE_BUILD_TYPE=Release \
 		-DRYXQ7_BUILD_TESTS=OFF -DRYXQ7_INSTALL=ON -DRYXQ7_RELOCATABLE=ON -DRYXQ7_BUILD_EXAMPLES=ON \
 		-DRYXQ7_LODEPNG_SOURCE_DIR=$(CURDIR)/$(SOURCES)/lodepng -DRYXQ7_WEB_DIR=$(CURDIR)/$(WEB_BUILD) \
 		-DRYXQ7_STB_INCLUDE_DIR=$(CURDIR)/$(SOURCES)/libstb \
-		-DRYXQ7_GIFLIB_SOURCE_DIR=$(CURDIR)/$(SOURCES)/giflib
+		-DRYXQ7_GIFLIB_SOURCE_DIR=$(CURDIR)/$(SOURCES)/giflib \
+		-DRYXQ7_LIBDEFLATE_SOURCE_DIR=$(CURDIR)/$(SOURCES)/libdeflate \
+		-DRYXQ7_FREETYPE_SOURCE_DIR=$(CURDIR)/$(SOURCES)/freetype
 	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS)
 	@echo "web: the pages are in $(WEB_BUILD)/; make serve-web shows them"
 
@@ -272,6 +288,7 @@ test-packages: package-deb package-web $(WEB_NODE)/node_modules/.installed
 	$(XVFB) tests/e2e/packages.sh $(CURDIR) $(CURDIR)/$(PACKAGES_WORK) deb \
 		"$$(ls $(CURDIR)/$(DEB_BUILD)/libryxq7-dev_*_amd64.deb)"
 	JOBS=$(JOBS) $(XVFB) tests/e2e/packages.sh $(CURDIR) $(CURDIR)/$(PACKAGES_WORK) shared
+	SOURCES=$(abspath $(SOURCES)) JOBS=$(JOBS) \
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules:/usr/share/nodejs tests/e2e/web_kit.sh $(CURDIR) \
 		"$$(ls $(CURDIR)/$(WEB_CMAKE)/RYXQ7-*-web.zip)" $(CURDIR)/$(PACKAGES_WORK)/web-kit
 

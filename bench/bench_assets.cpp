@@ -1,11 +1,18 @@
 // Assets: loading a 1024 x 1024 XPMQ7 file (2-character keys, 256 colours) against reading its
 // bytes with fread, the floor of any loader; ryx_getline against getline(3) over 10 MB of
 // 80-character lines; ryx_fnv_hash in bytes per second. The files are made at start-up in a
-// temporary directory and removed at exit.
+// temporary directory and removed at exit. Decoding PNG files with ryx_load_png against libpng's
+// png_image API and stb_image, each into 8-bit RGBA, on the two pictures tools/gen_bench_pngs.py
+// writes into the build (a photo-like one and a sprite sheet).
 #include "RYXQ7/RYXQ7.h"
 #include "ryx_internal.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 
 #include <unistd.h>
 
@@ -160,6 +167,77 @@ void BM_FnvHash(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FnvHash)->Arg(2)->Arg(10)->Arg(64 * 1024);
+
+// The pictures bench/CMakeLists.txt has the tool write, by name.
+std::string png_path(int which)
+{
+    return std::string(RYX_BENCH_PNG_DIR) + (which == 0 ? "/photo.png" : "/sheet.png");
+}
+
+void png_label(benchmark::State& state)
+{
+    state.SetLabel(state.range(0) == 0 ? "photo 2048 x 2048" : "sprite sheet 2048 x 2048");
+    state.SetItemsProcessed(state.iterations() * 2048 * 2048);
+}
+
+void BM_PngLoad(benchmark::State& state)
+{
+    const std::string path = png_path(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ryx_texture_t* texture = ryx_load_png(path.c_str());
+        if (!texture) {
+            state.SkipWithError(ryx_strerror(ryx_errno));
+            break;
+        }
+        benchmark::DoNotOptimize(texture->pixels);
+        ryx_delete_texture(texture);
+    }
+    png_label(state);
+}
+BENCHMARK(BM_PngLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// libpng's simplified API, the way its manual reads a file into RGBA.
+void BM_PngLibpng(benchmark::State& state)
+{
+    const std::string path = png_path(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) {
+            state.SkipWithError(image.message);
+            break;
+        }
+        image.format = PNG_FORMAT_RGBA;
+        auto* pixels = static_cast<png_bytep>(std::malloc(PNG_IMAGE_SIZE(image)));
+        if (!pixels || !png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) {
+            std::free(pixels);
+            png_image_free(&image);
+            state.SkipWithError("libpng failed");
+            break;
+        }
+        benchmark::DoNotOptimize(pixels);
+        std::free(pixels);
+    }
+    png_label(state);
+}
+BENCHMARK(BM_PngLibpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PngStbImage(benchmark::State& state)
+{
+    const std::string path = png_path(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+        if (!pixels) {
+            state.SkipWithError(stbi_failure_reason());
+            break;
+        }
+        benchmark::DoNotOptimize(pixels);
+        stbi_image_free(pixels);
+    }
+    png_label(state);
+}
+BENCHMARK(BM_PngStbImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

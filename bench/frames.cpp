@@ -22,6 +22,10 @@ struct bench {
     ryx_image_t* hud = nullptr;      // W6's HUD, rewritten every frame
     // W6's sprites: the image and instance index of each.
     std::vector<std::pair<ryx_image_t*, int32_t>> moving;
+    // W4C and W4M: how the tiles scroll, and where W4M's were placed.
+    int scroll = 0;
+    std::vector<std::pair<ryx_image_t*, int32_t>> tiles;
+    std::vector<frames::point> tile_at;
     frames::timer clock;
 };
 
@@ -42,6 +46,11 @@ void frame(void* param)
         instance.x = at.x;
         instance.y = at.y;
     }
+    const int32_t dx = frames::scroll_of(static_cast<uint32_t>(b->clock.frame));
+    if (b->scroll == 1)
+        ryx_set_camera(b->ryx, static_cast<float>(dx), 0, 1);
+    for (size_t i = 0; b->scroll == 2 && i < b->tiles.size(); i++)
+        b->tiles[i].first->instances[b->tiles[i].second].x = b->tile_at[i].x - dx;
     b->clock.frame++;
     if (last)
         ryx_close_window(b->ryx);
@@ -63,6 +72,8 @@ bool setup(bench* b, const frames::workload& load)
         b->canvas = ryx_new_image(b->ryx, frames::window_width, frames::window_height);
         if (!b->canvas || ryx_image_to_window(b->ryx, b->canvas, 0, 0) < 0)
             return fail("full-window image");
+        // Every pixel the frames write has alpha 255.
+        ryx_set_image_opaque(b->canvas, true);
         if (load.what == frames::kind::full_window)
             return true;
         ryx_image_t* sprite =
@@ -127,9 +138,12 @@ bool setup(bench* b, const frames::workload& load)
             !ryx_set_logical_size(b->ryx, frames::window_width / load.scale,
                                   frames::window_height / load.scale, RYX_SCALE_INTEGER))
             return fail("logical size");
-        for (size_t i = 0; i < at.size(); i++)
-            if (ryx_image_to_window(b->ryx, images[i % images.size()], at[i].x, at[i].y) < 0)
+        for (size_t i = 0; i < at.size(); i++) {
+            ryx_image_t* image = images[i % images.size()];
+            const int32_t index = ryx_image_to_window(b->ryx, image, at[i].x, at[i].y);
+            if (index < 0 || (load.tint && !ryx_set_instance_tint(image, index, 0xFFE0C0FF)))
                 return fail("instance");
+        }
         return true;
     }
     case frames::kind::sheet: {
@@ -162,10 +176,14 @@ bool setup(bench* b, const frames::workload& load)
         b->animated = tiles[0];
         for (int i = 0; i < load.instances; i++) {
             const frames::point at = frames::tile_position(i);
-            if (ryx_image_to_window(b->ryx, tiles[static_cast<size_t>(frames::tile_of(i))], at.x,
-                                    at.y) < 0)
+            ryx_image_t* tile = tiles[static_cast<size_t>(frames::tile_of(i))];
+            const int32_t index = ryx_image_to_window(b->ryx, tile, at.x, at.y);
+            if (index < 0)
                 return fail("instance");
+            b->tiles.emplace_back(tile, index);
+            b->tile_at.push_back(at);
         }
+        b->scroll = load.scroll;
         return true;
     }
     }

@@ -54,7 +54,18 @@ struct workload {
     // Drawn through a logical size (the window's size divided by scale) in the library; the
     // hand-written programs draw as they do without it, the same pixels at scale 1 (W2L).
     bool logical = false;
+    // The library only; the hand-written programs draw the plain workload. W2T: every sprite
+    // tinted (an opaque white-less tint, so each quad takes the colour programs). W4C: the camera
+    // scrolls the world every frame; W4M: the same picture by moving every instance by hand.
+    bool tint = false;
+    int scroll = 0; // 1: by the camera, 2: by hand
 };
+
+// The scroll of W4C and W4M in a frame: back and forth over 64 pixels.
+inline int32_t scroll_of(uint32_t frame)
+{
+    return static_cast<int32_t>(frame % 64);
+}
 
 constexpr workload workloads[] = {
     {"W0", kind::empty, 0},
@@ -72,6 +83,9 @@ constexpr workload workloads[] = {
     // W2L: W2 through a logical size equal to the window's: what the offscreen pass and the
     // 1:1 blit cost.
     {"W2L", kind::sprites, 10000, 1, true},
+    {"W2T", kind::sprites, 10000, 1, false, true},
+    {"W4C", kind::tiles, 200, 1, false, false, 1},
+    {"W4M", kind::tiles, 200, 1, false, false, 2},
 };
 
 struct options {
@@ -96,7 +110,9 @@ inline bool parse(int argc, char** argv, options* out)
 
 inline int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s W0|W1|W1s|W2|W2b|W2L|W3|W4|W5|W6|W7 [FRAMES] [crc]\n", program);
+    std::fprintf(stderr,
+                 "usage: %s W0|W1|W1s|W2|W2b|W2L|W2T|W3|W4|W4C|W4M|W5|W6|W7 [FRAMES] [crc]\n",
+                 program);
     return 2;
 }
 

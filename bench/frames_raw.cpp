@@ -2,7 +2,7 @@
 // builds. Both keep one persistent texture per image (the images of W3 and W4 as the layers of
 // one array texture, W5's sheet as one 2D texture whose cells the quads pick), rebuild the
 // vertices and send them in one glBufferData, and draw once per frame, with the library's
-// blending, projection and swap interval.
+// blending (none for the opaque canvas of W1 and W1s), projection and swap interval.
 //
 // frames_raw does the library's work the plainest fast way: the same depth buffer, clear and
 // depth test, and every image on screen sent again with glTexSubImage every frame.
@@ -240,7 +240,12 @@ int run_two_textures(GLFWwindow* window, const frames::workload& load, const fra
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(vertex)),
                      vertices.data(), GL_STREAM_DRAW);
         glUseProgram(layered);
+        // W1s's canvas is opaque: drawn without blending, as the library draws it.
+        if (!game)
+            glDisable(GL_BLEND);
         glDrawArrays(GL_TRIANGLES, 0, 6 * first_quads);
+        if (!game)
+            glEnable(GL_BLEND);
         glUseProgram(flat);
         glBindTexture(GL_TEXTURE_2D, second_texture);
         if (game || !floor_program)
@@ -303,6 +308,9 @@ int main(int argc, char** argv)
     glUseProgram(program);
 
     set_up_vertices();
+    // W1's canvas is opaque: no blending, as in the library.
+    if (load.what == frames::kind::full_window)
+        glDisable(GL_BLEND);
 
     // The images, in CPU memory as the library keeps them, and their textures.
     const bool tiles = load.what == frames::kind::tiles;

@@ -1,11 +1,14 @@
 /*
  * sprites.c - a sprite sheet from a PNG and an image from an XPMQ7 file, placed many times at
  * several depths. Every ball is an instance of the one sheet image showing one of its frames;
- * one of them walks to and fro, changing frame as it goes and facing the way it walks. Music
- * plays throughout; the walker's turns and a picked-up sprite make a bounce, panned to where it
+ * one of them walks to and fro, changing frame as it goes and facing the way it walks, and
+ * flashes white each time it turns. A gem fades in and out, the front row wears team colours
+ * (flashes part way towards each colour), and a sprite clicked flashes and scores. The world
+ * scrolls and zooms under a camera while the score and the help stay where they are. Music plays
+ * throughout; the walker's turns and a picked-up sprite make a bounce, panned to where it
  * happens (the sounds are made by tools/make_sounds.py).
  *
- *   mouse        drag a sprite (the front-most one under the cursor)
+ *   mouse        drag a sprite (the front-most one under the cursor); a click flashes it
  *   Tab          select the next sprite, also a disabled one
  *   Up / Down    move the selected sprite one place forward / back in depth
  *   E            enable or disable the selected instance
@@ -14,6 +17,9 @@
  *   F            face the selected sprite the other way (mirror it left to right)
  *   S            scale the selected sprite: 1, 2, 3 times, then 1 again
  *   T            turn the selected sprite a quarter turn clockwise about its centre
+ *   K            give the selected sprite the next team colour
+ *   W            let the camera drift over the world, or stop it
+ *   Z            zoom the world: 1, 2, 3 times, then 1 again
  *   Space        add an instance of the selected sprite's image under the cursor
  *   Escape       quit
  *
@@ -35,6 +41,12 @@
 #define MAX_SPRITES 64
 #define CELL 32      /* a frame of the ball sheet: 32 x 32 pixels, red at x 0, blue at x 32 */
 #define WALK_STEP 15 /* frames between two steps of the walker's animation */
+#define FLASH 12     /* frames a flash takes to fade */
+#define TEAMS 4
+
+/* Team colours: the frame mixed halfway towards the team's colour by a flash, which keeps the
+ * shading (a tint only darkens, and would turn a red ball brown). Team 0 is the frame itself. */
+static const uint32_t team_flash[TEAMS] = {0x00000000, 0x3070FF90, 0x40FF4090, 0xFFE02090};
 
 /* An instance is named by its image and its index. A pointer into image->instances would go
  * stale as soon as another instance of the same image is added (the array may move). The
@@ -47,6 +59,8 @@ typedef struct sprite {
     bool facing_left;
     int scale; /* 1 to 3 */
     int turn;  /* quarter turns clockwise, 0 to 3 */
+    int team;  /* index in team_flash */
+    int flash; /* frames of flash left */
 } sprite_t;
 
 typedef struct scene {
@@ -55,7 +69,14 @@ typedef struct scene {
     ryx_image_t* gem;
     ryx_image_t* status;
     ryx_sound_t* bounce;
+    ryx_image_t* score_text;
     int walker; /* the sprite that walks */
+    int fader;  /* the gem that fades */
+    int score;
+    bool score_dirty;
+    bool drifting;
+    long drift; /* frames drifted */
+    int zoom;
     sprite_t sprites[MAX_SPRITES];
     int count;
     int selected;
@@ -88,8 +109,12 @@ static const char* name_of(const sprite_t* s)
 static bool show(const sprite_t* s)
 {
     float centre = (float)side_of(s) / 2.0f;
+    /* A hit flashes white, fading; otherwise the flash is the team's colour. */
+    uint32_t flash =
+        s->flash > 0 ? 0xFFFFFF00u | (uint32_t)(255 * s->flash / FLASH) : team_flash[s->team];
     return (s->frame < 0 || ryx_set_instance_source(s->image, s->index, (uint32_t)(s->frame * CELL),
                                                     0, CELL, CELL)) &&
+           ryx_set_instance_flash(s->image, s->index, flash) &&
            ryx_set_instance_scale(s->image, s->index, (float)s->scale, (float)s->scale) &&
            ryx_set_instance_mirror(s->image, s->index, s->facing_left, false) &&
            ryx_set_instance_rotation(s->image, s->index, 90.0f * (float)s->turn, centre, centre);
@@ -118,7 +143,7 @@ static bool add_sprite(scene_t* sc, ryx_image_t* image, int frame, int32_t x, in
     if (index < 0)
         return false;
     sprite_t* s = &sc->sprites[sc->count++];
-    *s = (sprite_t){image, index, frame, false, 1, 0};
+    *s = (sprite_t){image, index, frame, false, 1, 0, 0, 0};
     return show(s);
 }
 
@@ -159,6 +184,20 @@ static void step_depth(scene_t* sc, bool forward)
     ryx_set_instance_depth(other, z);
 }
 
+/* A line of text in place of the old one, fixed to the screen: the camera never moves it. */
+static ryx_image_t* replace_text(scene_t* sc, ryx_image_t* old, const char* line, int32_t x,
+                                 int32_t y)
+{
+    if (old)
+        ryx_delete_image(sc->ryx, old);
+    ryx_image_t* text = ryx_put_string(sc->ryx, line, x, y);
+    if (!text)
+        fail(sc, "ryx_put_string");
+    else
+        ryx_set_image_fixed(text, true);
+    return text;
+}
+
 static void update_status(scene_t* sc)
 {
     const sprite_t* s = &sc->sprites[sc->selected];
@@ -167,12 +206,54 @@ static void update_status(scene_t* sc)
     snprintf(line, sizeof line, "%s #%d  depth %d  x%d  %s  %d deg  instance %s  image %s",
              name_of(s), s->index, in->z, s->scale, s->facing_left ? "left" : "right", 90 * s->turn,
              in->enabled ? "on" : "off", s->image->enabled ? "on" : "off");
-    if (sc->status)
-        ryx_delete_image(sc->ryx, sc->status);
-    sc->status = ryx_put_string(sc->ryx, line, 10, 570);
-    if (!sc->status)
-        fail(sc, "ryx_put_string");
+    sc->status = replace_text(sc, sc->status, line, 10, 570);
     sc->status_dirty = false;
+}
+
+/* The score, in the top-right corner whatever the camera shows. */
+static void update_score(scene_t* sc)
+{
+    char line[32];
+    snprintf(line, sizeof line, "score %d", sc->score);
+    sc->score_text = replace_text(sc, sc->score_text, line, 680, 12);
+    sc->score_dirty = false;
+}
+
+/* A triangle wave: 0 up to 100 and back over 400 steps. */
+static float wave(long t)
+{
+    long p = t % 400;
+    return (float)(p < 200 ? p : 400 - p) / 2.0f;
+}
+
+/* The camera: the world point at the window's centre stays there as the zoom changes, and
+ * drifts to and fro while drifting is on. */
+static void place_camera(scene_t* sc)
+{
+    if (sc->drifting)
+        sc->drift++;
+    float zoom = (float)sc->zoom;
+    float x = 400 - 400 / zoom + 2 * wave(sc->drift + 100) - 100;
+    float y = 300 - 300 / zoom + wave(2 * sc->drift + 100) - 50;
+    if (!ryx_set_camera(sc->ryx, x, y, zoom))
+        fail(sc, "ryx_set_camera");
+}
+
+/* The gem fades out and in over two seconds; every flash fades. Only colours change: no pixel
+ * is sent again and nothing is allocated. */
+static void colour(scene_t* sc)
+{
+    for (int i = 0; i < sc->count; i++)
+        if (sc->sprites[i].flash > 0) {
+            sc->sprites[i].flash--;
+            if (!show(&sc->sprites[i]))
+                fail(sc, "flash");
+        }
+    sprite_t* gem = &sc->sprites[sc->fader];
+    long t = sc->frame % 120;
+    uint32_t alpha = (uint32_t)(t < 60 ? 255 - t * 4 : 15 + (t - 60) * 4);
+    if (!ryx_set_instance_tint(gem->image, gem->index, 0xFFFFFF00u | alpha))
+        fail(sc, "fade");
 }
 
 /* The walker: one step to the side every frame, the other frame of the sheet every WALK_STEP
@@ -190,6 +271,7 @@ static void walk(scene_t* sc)
     if (turned) {
         s->facing_left = !s->facing_left;
         bounce_at(sc, in->x, 0.5f);
+        s->flash = FLASH;
     }
     if (stepped)
         s->frame = 1 - s->frame;
@@ -204,10 +286,25 @@ static void frame(void* param)
     scene_t* sc = param;
 
     walk(sc);
+    colour(sc);
+    place_camera(sc);
     if (sc->status_dirty)
         update_status(sc);
+    if (sc->score_dirty)
+        update_score(sc);
     if (++sc->frame == sc->frames)
         ryx_close_window(sc->ryx);
+}
+
+/* Sprites live in the world: the mouse is mapped through the camera before any hit test. */
+static void mouse_in_world(scene_t* sc, int32_t* x, int32_t* y)
+{
+    int32_t mx, my;
+    ryx_get_mouse_pos(sc->ryx, &mx, &my);
+    double wx = mx, wy = my;
+    ryx_screen_to_world(sc->ryx, &wx, &wy);
+    *x = (int32_t)wx;
+    *y = (int32_t)wy;
 }
 
 static void mouse(mouse_button_t button, action_t action, modifier_key_t mods, void* param)
@@ -222,13 +319,16 @@ static void mouse(mouse_button_t button, action_t action, modifier_key_t mods, v
         return;
     }
     int32_t x, y;
-    ryx_get_mouse_pos(sc->ryx, &x, &y);
+    mouse_in_world(sc, &x, &y);
     int hit = sprite_at(sc, x, y);
     if (hit < 0)
         return;
     ryx_instance_t* in = instance_of(&sc->sprites[hit]);
     sc->selected = hit;
     sc->dragging = true;
+    sc->sprites[hit].flash = FLASH;
+    sc->score++;
+    sc->score_dirty = true;
     sc->grab_x = x - in->x;
     sc->grab_y = y - in->y;
     sc->status_dirty = true;
@@ -243,6 +343,7 @@ static void cursor(double x, double y, void* param)
         return;
     /* x and y are written directly: only the depth needs a function (it re-sorts the queue). */
     ryx_instance_t* in = instance_of(&sc->sprites[sc->selected]);
+    ryx_screen_to_world(sc->ryx, &x, &y);
     in->x = (int32_t)x - sc->grab_x;
     in->y = (int32_t)y - sc->grab_y;
 }
@@ -278,6 +379,9 @@ static void key(ryx_key_data_t k, void* param)
     case RYX_KEY_F:
     case RYX_KEY_S:
     case RYX_KEY_T:
+    case RYX_KEY_K:
+        if (k.key == RYX_KEY_K)
+            s->team = (s->team + 1) % TEAMS;
         if (k.key == RYX_KEY_C && s->frame >= 0)
             s->frame = 1 - s->frame;
         if (k.key == RYX_KEY_F)
@@ -289,9 +393,15 @@ static void key(ryx_key_data_t k, void* param)
         if (!show(s))
             fail(sc, "sprite properties");
         break;
+    case RYX_KEY_W:
+        sc->drifting = !sc->drifting;
+        break;
+    case RYX_KEY_Z:
+        sc->zoom = sc->zoom % 3 + 1;
+        break;
     case RYX_KEY_SPACE: {
         int32_t x, y;
-        ryx_get_mouse_pos(sc->ryx, &x, &y);
+        mouse_in_world(sc, &x, &y);
         x -= side_of(s) / 2;
         y -= side_of(s) / 2;
         if (!add_sprite(sc, s->image, s->frame, x, y))
@@ -361,7 +471,12 @@ static bool build(scene_t* sc)
         if (!add_sprite(sc, sc->balls, 0, x, y) || !add_sprite(sc, sc->gem, -1, x + 26, y + 8) ||
             !add_sprite(sc, sc->balls, 1, x + 36, y + 20))
             return false;
+        /* The front row's red balls, one per team. */
+        sc->sprites[sc->count - 3].team = i % TEAMS;
+        if (!show(&sc->sprites[sc->count - 3]))
+            return false;
     }
+    sc->fader = sc->count;
     if (!add_sprite(sc, sc->gem, -1, 380, 320) || !add_sprite(sc, sc->balls, 1, 400, 330))
         return false;
     /* A big ball, twice the size and facing left, and the walker. */
@@ -371,11 +486,21 @@ static bool build(scene_t* sc)
     sc->walker = sc->count;
     if (!show(big) || !add_sprite(sc, sc->balls, 0, 40, 420))
         return false;
-    return ryx_put_string(ryx, "drag with the mouse  [Tab] select  [Up/Down] depth  [E] instance",
-                          10, 496) &&
-           ryx_put_string(ryx, "[B] [G] images  [C] frame  [F] face  [S] scale  [T] turn", 10,
-                          520) &&
-           ryx_put_string(ryx, "[Space] add  [Esc] quit", 10, 544) && ryx_loop_hook(ryx, frame, sc);
+    /* The help stays on the screen: its images are fixed, the camera moves the rest. */
+    const char* help[] = {
+        "drag or click with the mouse  [Tab] select  [Up/Down] depth  [E] instance",
+        "[B] [G] images  [C] frame  [F] face  [S] scale  [T] turn  [K] team",
+        "[W] drift  [Z] zoom  [Space] add  [Esc] quit",
+    };
+    for (int i = 0; i < 3; i++) {
+        ryx_image_t* line = ryx_put_string(ryx, help[i], 10, 496 + 24 * i);
+        if (!line)
+            return false;
+        ryx_set_image_fixed(line, true);
+    }
+    sc->zoom = 1;
+    sc->score_dirty = true;
+    return ryx_loop_hook(ryx, frame, sc);
 }
 
 int main(int argc, char** argv)

@@ -19,6 +19,8 @@ group_build=(
     libstb-dev                              # stb_rect_pack.h, the atlas pages' packer; stb_vorbis.h
     libopenal-dev                           # OpenAL Soft: the sound device
     libgif-dev                              # giflib: captured runs as animated GIFs
+    libdeflate-dev                          # libdeflate: inflates PNG image data for LodePNG
+    libfreetype-dev                         # FreeType: fonts (TrueType, OpenType, BDF, PCF)
     xvfb xauth xdotool                      # `make run` without a display: a virtual X server
     libgl1-mesa-dri                         # llvmpipe, the software OpenGL driver
 )
@@ -36,8 +38,11 @@ group_test=(
     clang-format                            # make format-check
     git                                     # format-check lists the tracked sources
     vorbis-tools                            # oggenc: tools/make_sounds.py's Ogg files
+    fonts-dejavu-core                       # fonts the text tests load: scalable, with kerning,
+    xfonts-base fonts-droid-fallback        # ... PCF pixel fonts, and CJK for the fallback
 )
-group_bench=(libbenchmark-dev python3)
+group_bench=(libbenchmark-dev python3 libpng-dev   # libpng: bench_assets' PNG floor
+             libsdl2-ttf-dev)                  # SDL_ttf: the text benchmark's peer
 group_fuzz=(clang libclang-rt-dev)
 # sources: fetch_sources.sh, LodePNG's source for the fuzz and sanitizer builds.
 group_sources=(dpkg-dev debian-archive-keyring)
@@ -61,6 +66,7 @@ for group in "${groups[@]}"; do
             emscripten                              # emcc, with its own clang, lld and binaryen
             chromium                                # the headless browser the page tests drive
             python3                                 # serves build/web (python3 -m http.server)
+            fonts-dejavu-core xfonts-base fonts-droid-fallback  # the page's glyph table
         )
         command -v npm >/dev/null || packages+=(npm)   # puppeteer-core (a pinned version)
         ;;

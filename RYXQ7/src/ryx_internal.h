@@ -84,6 +84,9 @@ typedef struct ryx_sprite {
     float cos_angle; // of the clockwise turn (RYX_SPRITE_ROTATE); exact for quarter turns
     float sin_angle;
     uint8_t flags;
+    // The tint's red, green, blue and alpha, then the flash's colour and amount: the eight bytes
+    // the colour stream sends for each of the quad's vertices (RYX_SPRITE_TINT, _FLASH).
+    uint8_t colour[8];
 } ryx_sprite_t;
 
 constexpr uint8_t RYX_SPRITE_SOURCE = 1;
@@ -91,6 +94,11 @@ constexpr uint8_t RYX_SPRITE_SCALE = 2;
 constexpr uint8_t RYX_SPRITE_MIRROR_X = 4;
 constexpr uint8_t RYX_SPRITE_MIRROR_Y = 8;
 constexpr uint8_t RYX_SPRITE_ROTATE = 16;
+constexpr uint8_t RYX_SPRITE_TINT = 32;
+constexpr uint8_t RYX_SPRITE_FLASH = 64;
+// The properties that move corners or texture coordinates, and those that colour the quad.
+constexpr uint8_t RYX_SPRITE_SHAPE = 31;
+constexpr uint8_t RYX_SPRITE_COLOUR = RYX_SPRITE_TINT | RYX_SPRITE_FLASH;
 
 typedef struct ryx_image_context {
     uint32_t texture;
@@ -115,6 +123,11 @@ typedef struct ryx_image_context {
     int32_t atlas_width;
     int32_t atlas_height;
     struct ryx_context* owner;
+    // Drawn where its instances say on the screen, whatever the camera (ryx_set_image_fixed).
+    bool fixed;
+    // The caller's promise that every pixel has alpha 255 (ryx_set_image_opaque): its quads are
+    // drawn in batches of their own with blending off.
+    bool opaque;
 } ryx_image_context_t;
 
 // An atlas page: a shared texture and the packer that places rectangles in it (ryx_atlas.cpp).
@@ -237,6 +250,13 @@ typedef struct ryx_batch {
     int32_t run_count;
     int32_t run_start[RYX_RUNS];
     int8_t run_slot[RYX_RUNS];
+    // The programs and the stream that draw tinted and flashed instances (ryx_batch_colour.cpp),
+    // made at the first ryx_set_instance_tint or _flash; NULL until then.
+    struct ryx_colour_batch* colours;
+    // Whether the batch holds quads of opaque images (a batch never mixes them with others), and
+    // whether GL_BLEND is off: only while such a batch is drawn, within ryx_draw_scene.
+    bool opaque;
+    bool blend_off;
     ryx_vertex_t vertices[RYX_BATCH_SIZE];
 } ryx_batch_t;
 
@@ -327,6 +347,18 @@ typedef struct ryx_test_seams {
     bool depth_always;
 } ryx_test_seams_t;
 
+// The camera (ryx_set_camera) as given, and what the batch applies to the corners of world
+// instances: times zoom, less the offset in whole pixels. `on` is false at rest (at 0, 0 and zoom
+// 1, or never set), where the batch leaves every corner as it was.
+typedef struct ryx_camera {
+    float x;
+    float y;
+    float zoom;
+    float offset_x;
+    float offset_y;
+    bool on;
+} ryx_camera_t;
+
 // The private state behind ryx_t.context, in parts by concern; each part is used by the units
 // of its concern.
 typedef struct ryx_context {
@@ -342,6 +374,7 @@ typedef struct ryx_context {
     // What records, replays and captures the run (NULL until one of those calls, or the
     // environment, asks for it).
     struct ryx_run* run;
+    ryx_camera_t camera;
     // The mixer of sound/, made by the first sound call or capture (NULL until then).
     struct ryx_mixer* mixer;
 #ifdef RYXQ7_TEST_SEAMS
@@ -421,6 +454,8 @@ extern ryx_clock_t ryx_clock;
 
 // --- Utilities ---
 
+// 64 bits that differ at every call and from any earlier process's: for temporary names.
+uint64_t ryx_unique_bits(void);
 // One line of a text file as ryx_getline reads it, in a block of its own that grows by
 // doubling and is freed once, however the reading ends.
 typedef struct ryx_line {

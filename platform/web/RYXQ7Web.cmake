@@ -55,5 +55,8 @@ function(ryxq7_web_page target title arguments)
     set(RYXQ7_PAGE_SCRIPT ${name}.js)
     set(RYXQ7_PAGE_TITLE ${title})
     set(RYXQ7_PAGE_ARGUMENTS ${arguments})
-    configure_file(${RYXQ7_WEB_SUPPORT_DIR}/shell.html ${dir}/${name}.html @ONLY)
+    # The shell page beside this file, found from the function itself: called from a project
+    # that took the library by add_subdirectory, RYXQ7_WEB_SUPPORT_DIR is the subproject's
+    # variable and empty here.
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/shell.html ${dir}/${name}.html @ONLY)
 endfunction()

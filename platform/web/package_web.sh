@@ -26,6 +26,7 @@ mkdir -p "$licences"
 cp "$source_dir/RYXQ7/src/text/ryx_font_atlas.LICENSE" "$licences/font.LICENSE"
 cp "$sources/lodepng/LICENSE" "$licences/LodePNG.LICENSE"
 [ -f "$sources/libstb/LICENSE" ] && cp "$sources/libstb/LICENSE" "$licences/stb.LICENSE"
+cp "$sources/freetype/docs/FTL.TXT" "$licences/FreeType.LICENSE"
 cp "$source_dir/README.md" "$stage/"
 cp -r "$source_dir/docs" "$stage/"
 if grep -rlF "$source_dir" "$stage"; then

@@ -14,12 +14,21 @@
  *   scene --pixel-art    draws instead a 48 x 40 picture, every pixel its own colour
  *                        (0xXXYY40 at x = XX, y = YY), at logical size 48 x 40 in integer mode
  *                        with bars of 0x102030: scale 4, the picture at (32, 16)
+ *   scene --pixel-art --fullscreen
+ *                        the same, asking for full screen at the first click; prints
+ *                        "resize W H" from the resize hook and "click X Y" (the logical pixel
+ *                        under the mouse) for each left click
+ *   scene --glyphs DIR   prints the glyph table: each code point of a fixed list drawn alone in
+ *                        four fonts under DIR (Debian's DejaVu Sans smooth and crisp, the 6x13
+ *                        PCF font, Droid Sans Fallback), one line each with its measured size
+ *                        and a hash of its coverage; Linux's table is tests/data/glyph_table.txt
  *   scene --replay RECORD PATTERN
  *                        replays RECORD in the replay tests' scene (tests/support/
  *                        ryx_test_replay_scene.h) and captures every 6th frame from frame 5 to
  *                        PATTERN, as the desktop test that made the golden frames does
  */
 #include <RYXQ7/RYXQ7.h>
+#include <RYXQ7/RYXQ7_Input.h>
 
 #include "ryx_test_replay_scene.h"
 
@@ -108,6 +117,23 @@ static int pixel_art(ryx_t* ryx)
            ryx_set_logical_size(ryx, 48, 40, RYX_SCALE_INTEGER);
 }
 
+static void print_resize(int32_t width, int32_t height, void* param)
+{
+    (void)param;
+    printf("resize %d %d\n", (int)width, (int)height);
+}
+
+static void print_click(mouse_button_t button, action_t action, modifier_key_t mods, void* param)
+{
+    (void)mods;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (button != RYX_MOUSE_BUTTON_LEFT || action != RYX_PRESS)
+        return;
+    ryx_get_mouse_pos((ryx_t*)param, &x, &y);
+    printf("click %d %d\n", (int)x, (int)y);
+}
+
 static int fail(scene_t* s, const char* what)
 {
     fprintf(stderr, "scene: %s: %s\n", what, ryx_strerror(ryx_errno));
@@ -166,6 +192,73 @@ static int screenshot(ryx_t* ryx)
     return 1;
 }
 
+/* FNV-1a over bytes: a line per glyph says where two systems differ. */
+static uint32_t fnv1a(const uint8_t* bytes, size_t size)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; i++)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+static int glyphs(const char* dir)
+{
+    static const struct {
+        const char* name;
+        const char* file;
+        uint32_t pixels;
+        ryx_font_mode_t mode;
+    } fonts[] = {
+        {"dejavu-smooth", "truetype/dejavu/DejaVuSans.ttf", 16, RYX_FONT_SMOOTH},
+        {"dejavu-crisp", "truetype/dejavu/DejaVuSans.ttf", 16, RYX_FONT_CRISP},
+        {"pcf-6x13", "X11/misc/6x13-ISO8859-1.pcf.gz", 13, RYX_FONT_SMOOTH},
+        {"droid-smooth", "truetype/droid/DroidSansFallbackFull.ttf", 20, RYX_FONT_SMOOTH},
+    };
+    /* ASCII, accents, Greek, kana and ideographs, a missing code point, and a kerned pair. */
+    static const char* const texts[] = {"A",
+                                        "g",
+                                        "@",
+                                        "&",
+                                        "\xC3\xA9",
+                                        "\xC3\x9F",
+                                        "\xCE\xA9",
+                                        "\xE3\x81\x82",
+                                        "\xE6\x97\xA5",
+                                        "\xEF\xBF\xBD",
+                                        "\xF0\x9F\x82\xA1",
+                                        "AV"};
+    enum { SIDE = 48 };
+    uint8_t* pixels = malloc(SIDE * SIDE * 4);
+    if (!pixels)
+        return 1;
+    ryx_image_t init = {SIDE, SIDE, pixels, NULL, 0, true, NULL};
+    int status = 0;
+    for (size_t f = 0; f < sizeof fonts / sizeof fonts[0]; f++) {
+        char path[512];
+        snprintf(path, sizeof path, "%s/%s", dir, fonts[f].file);
+        ryx_font_t* font = ryx_load_font(path, fonts[f].pixels, fonts[f].mode);
+        if (!font) {
+            printf("%s: %s\n", fonts[f].name, ryx_strerror(ryx_errno));
+            status = 1;
+            continue;
+        }
+        for (size_t t = 0; t < sizeof texts / sizeof texts[0]; t++) {
+            memset(pixels, 0, SIDE * SIDE * 4);
+            ryx_draw_text(&init, font, 4, 4, texts[t], 0xFFFFFFFF);
+            int32_t w = 0, h = 0;
+            ryx_measure_text(font, texts[t], &w, &h);
+            uint8_t alpha[SIDE * SIDE];
+            for (size_t i = 0; i < SIDE * SIDE; i++)
+                alpha[i] = pixels[i * 4 + 3];
+            printf("%s %u %d %d %08x\n", fonts[f].name, (unsigned)t, (int)w, (int)h,
+                   (unsigned)fnv1a(alpha, sizeof alpha));
+        }
+        ryx_delete_font(font);
+    }
+    free(pixels);
+    return status;
+}
+
 /* The replay of a record made on Linux; the page's file system keeps the frames for the test. */
 static int replay(const char* record, const char* pattern)
 {
@@ -192,6 +285,7 @@ int main(int argc, char** argv)
     const char* out = NULL;
     int shot = 0;
     int art = 0;
+    int full = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
@@ -199,17 +293,22 @@ int main(int argc, char** argv)
             shot = 1;
         } else if (strcmp(argv[i], "--pixel-art") == 0) {
             art = 1;
+        } else if (strcmp(argv[i], "--fullscreen") == 0) {
+            full = 1;
         } else if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             s.frames = strtol(argv[++i], NULL, 10);
         } else if (strcmp(argv[i], "--load") == 0 && i + 1 < argc) {
             return load(argv[i + 1]);
         } else if (strcmp(argv[i], "--replay") == 0 && i + 2 < argc) {
             return replay(argv[i + 1], argv[i + 2]);
+        } else if (strcmp(argv[i], "--glyphs") == 0 && i + 1 < argc) {
+            return glyphs(argv[i + 1]);
         } else {
-            fprintf(stderr,
-                    "usage: %s [--frames N] [--out FILE] [--screenshot] [--pixel-art] "
-                    "| --load FILE | --replay RECORD PATTERN\n",
-                    argv[0]);
+            fprintf(
+                stderr,
+                "usage: %s [--frames N] [--out FILE] [--screenshot] [--pixel-art] [--fullscreen] "
+                "| --load FILE | --replay RECORD PATTERN | --glyphs DIR\n",
+                argv[0]);
             return 2;
         }
     }
@@ -221,6 +320,12 @@ int main(int argc, char** argv)
         return fail(&s, failed);
     if (!ryx_loop_hook(s.ryx, frame, &s))
         return fail(&s, "loop hook");
+    if (full) {
+        ryx_resize_hook(s.ryx, print_resize, NULL);
+        ryx_mouse_hook(s.ryx, print_click, s.ryx);
+        if (!ryx_set_fullscreen(s.ryx, true))
+            return fail(&s, "full screen");
+    }
     ryx_key_hook(s.ryx, key, &s);
     ryx_loop(s.ryx);
     int status = 0;

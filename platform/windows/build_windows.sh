@@ -23,7 +23,8 @@ jobs=${JOBS:-2}
 command -v x86_64-w64-mingw32-g++ >/dev/null ||
     { echo "build_windows: no mingw-w64 toolchain: run scripts/bootstrap.sh windows" >&2; exit 1; }
 
-"$source_dir/scripts/fetch_sources.sh" "$deps" glfw3 lodepng libstb giflib googletest
+"$source_dir/scripts/fetch_sources.sh" "$deps" glfw3 lodepng libstb giflib libdeflate freetype \
+    googletest
 
 # install_dep NAME SOURCE [CMake arguments...]: builds and installs one dependency into the
 # prefix; skipped once installed from the same source with the same toolchain and arguments.
@@ -60,7 +61,8 @@ fi
 cmake -S "$source_dir" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" \
     -DRYXQ7_LODEPNG_SOURCE_DIR="$deps/lodepng" -DRYXQ7_STB_INCLUDE_DIR="$deps/libstb" \
-    -DRYXQ7_GIFLIB_SOURCE_DIR="$deps/giflib" \
+    -DRYXQ7_GIFLIB_SOURCE_DIR="$deps/giflib" -DRYXQ7_LIBDEFLATE_SOURCE_DIR="$deps/libdeflate" \
+    -DRYXQ7_FREETYPE_SOURCE_DIR="$deps/freetype" \
     -DRYXQ7_WERROR=ON -DRYXQ7_RELOCATABLE=ON -DRYXQ7_BUILD_GAME=ON \
     -DRYXQ7_BUILD_TESTS=$tests -DRYXQ7_BUILD_EXAMPLES=$tests -DRYXQ7_BUILD_BENCH=$tests \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$source_dir/platform/windows/wine_run.sh;$build/wine" "$@"

@@ -46,6 +46,8 @@ cp "$deps/glfw3/LICENSE.md" "$licences/GLFW.LICENSE.md"
 cp "$deps/lodepng/LICENSE" "$licences/LodePNG.LICENSE"
 cp "$deps/libstb/LICENSE" "$licences/stb.LICENSE"
 cp "$deps/giflib/COPYING" "$licences/giflib.LICENSE"
+cp "$deps/libdeflate/COPYING" "$licences/libdeflate.LICENSE"
+cp "$deps/freetype/docs/FTL.TXT" "$licences/FreeType.LICENSE"
 find "$stage" -depth -type d -empty -delete
 cp "$source_dir/README.md" "$stage/"
 cp -r "$source_dir/docs" "$stage/"
@@ -56,7 +58,7 @@ cmake -S "$source_dir/examples" -B "$build/package/examples" -DCMAKE_TOOLCHAIN_F
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$stage" -DRYXQ7_EXAMPLE_ASSETS=assets >/dev/null
 cmake --build "$build/package/examples" -j "${JOBS:-2}" >/dev/null
 mkdir -p "$stage/bin/assets"
-cp "$build"/package/examples/{plasma,sprites,input,draw}.exe "$build/dunvik.exe" "$stage/bin/"
+cp "$build"/package/examples/{plasma,sprites,input,draw,text}.exe "$build/dunvik.exe" "$stage/bin/"
 cp "$source_dir"/examples/assets/*.png "$source_dir"/examples/assets/*.xpmq7 "$stage/bin/assets/"
 
 rm -f "$build/$name.zip"

@@ -2,7 +2,7 @@
 # with 0. Each one checks ryx_errno after its loop, so any library call that failed on the way
 # fails the test, and in the sanitizer build so does any leak or overflow.
 if(TARGET example_plasma)
-    foreach(example plasma sprites input draw)
+    foreach(example plasma sprites input draw text)
         # As for the tests: the system libraries stay mapped, so a leak report can name them.
         if(RYXQ7_SANITIZE)
             target_link_libraries(example_${example} PRIVATE ryxq7_test_support)

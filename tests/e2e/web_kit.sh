@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A program of one's own built for the web from the web kit alone (make package-web), in a
 # fresh folder with nothing of this checkout on any search path: by emcmake + find_package +
-# ryxq7_web_page, and by the plain emcc line and shell copy of docs/platforms.md. Then both pages
-# in headless Chromium (platform/web/tests/kit.cjs). The last line says every page passed.
+# ryxq7_web_page, and by the plain emcc line and shell copy of docs/platforms.md; then from the
+# checkout by add_subdirectory + ryxq7_web_page. Then the three pages in headless Chromium
+# (platform/web/tests/kit.cjs). The last line says every page passed.
 #
 #   web_kit.sh SOURCE_DIR KIT_ZIP WORK_DIR       (NODE_PATH: puppeteer-core's node_modules)
 set -euo pipefail
@@ -33,4 +34,16 @@ cp "$work/src/kit.c" "$work/emcc/main.c"
 [ -f "$work/emcc/main.html" ] && [ -f "$work/emcc/main.wasm" ] ||
     { echo "web_kit: the documented lines made no main.html and main.wasm" >&2; exit 1; }
 
-node "$source_dir/platform/web/tests/kit.cjs" "$work/cmake/kit.html" "$work/emcc/main.html"
+# 3. The checkout itself by add_subdirectory, under emcmake, with the kept libraries' sources
+# `make web` fetched (SOURCES): ryxq7_web_page is called from the project's own scope.
+sources=${SOURCES:-$source_dir/build/sources}
+emcmake cmake -S "$work/src" -B "$work/subdirectory" -DCMAKE_BUILD_TYPE=Release \
+    -DRYXQ7_KIT_CHECKOUT="$source_dir" -DRYXQ7_LODEPNG_SOURCE_DIR="$sources/lodepng" \
+    -DRYXQ7_STB_INCLUDE_DIR="$sources/libstb" -DRYXQ7_GIFLIB_SOURCE_DIR="$sources/giflib" \
+    -DRYXQ7_LIBDEFLATE_SOURCE_DIR="$sources/libdeflate" -DRYXQ7_FREETYPE_SOURCE_DIR="$sources/freetype" \
+    >"$work/subdirectory.log" 2>&1 || { cat "$work/subdirectory.log"; exit 1; }
+cmake --build "$work/subdirectory" -j "${JOBS:-2}" >>"$work/subdirectory.log" 2>&1 ||
+    { cat "$work/subdirectory.log"; exit 1; }
+
+node "$source_dir/platform/web/tests/kit.cjs" "$work/cmake/kit.html" "$work/emcc/main.html" \
+    "$work/subdirectory/kit.html"

@@ -57,6 +57,7 @@ static void check_errors_and_settings(void)
     CHECK(strcmp(ryx_strerror(RYX_EMAPPING), "Gamepad mapping text could not be read") == 0);
     CHECK(strcmp(ryx_strerror(RYX_ELIMIT),
                  "Picture or sound is larger than the load limit allows") == 0);
+    CHECK(strcmp(ryx_strerror(RYX_EBADFONT), "Font file is invalid or unsupported") == 0);
     for (i = 0; i < sizeof(outside) / sizeof(outside[0]); i++)
         CHECK(strcmp(ryx_strerror((ryx_errno_t)outside[i]), "Unknown error") == 0);
 
@@ -170,6 +171,27 @@ static void check_sound(void)
     ryx_delete_sound(NULL, sound);
     CHECK(ryx_new_sound(4, 3, RYX_MIX_RATE) == NULL && ryx_errno == RYX_ERANGE);
     ryx_errno = RYX_OK;
+}
+
+/* Fonts from C: the built-in one through the font calls, and a refused load. */
+static void check_fonts(void)
+{
+    uint8_t pixels[24 * 20 * 4] = {0};
+    ryx_image_t image = {24, 20, pixels, NULL, 0, true, NULL};
+    ryx_font_metrics_t metrics;
+    int32_t width = 0, height = 0;
+
+    ryx_errno = RYX_OK;
+    ryx_get_font_metrics(ryx_builtin_font(), &metrics);
+    CHECK(metrics.ascent == 16 && metrics.descent == 4 && metrics.line_height == 20);
+    ryx_draw_text(&image, ryx_builtin_font(), 2, 0, "\xC3\xA9H", 0xFFFFFFFFu);
+    ryx_measure_text(ryx_builtin_font(), "\xC3\xA9H\n", &width, NULL);
+    ryx_measure_text(ryx_builtin_font(), "\xC3\xA9H\n", NULL, &height);
+    CHECK(width == 20 && height == 40);
+    CHECK(ryx_errno == RYX_OK);
+    CHECK(ryx_load_font_memory("no font", 7, 16, RYX_FONT_CRISP) == NULL);
+    CHECK(ryx_errno == RYX_EBADFONT);
+    ryx_delete_font(NULL);
 }
 
 static void on_state(bool state, void* param)
@@ -320,6 +342,7 @@ int main(void)
     check_errors_and_settings();
     check_drawing();
     check_sound();
+    check_fonts();
     check_pixel_limit();
     check_window();
     if (failures)

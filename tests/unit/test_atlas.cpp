@@ -195,6 +195,49 @@ void transforms(stage& s, int frame)
             s.place(s.images[n], static_cast<int32_t>(n) * 20, 220);
 }
 
+// Source rectangles that a resize leaves reaching past the image's edge, on a sheet packed
+// among neighbours: the part outside repeats the edge texels, at a scale, mirrored and turned,
+// and for a rectangle wholly outside; a later resize brings them inside again.
+void source_past_edge(stage& s, int frame)
+{
+    if (frame == 0) {
+        for (int n = 0; n < 4; n++)
+            s.image(7, 5);
+        ryx_image_t* sheet = s.image(6, 4);
+        for (int n = 0; n < 4; n++)
+            s.image(5, 7);
+        struct {
+            int32_t x, y;
+            uint32_t sx, sy, sw, sh;
+            bool mirror;
+            float degrees;
+        } cases[] = {
+            {4, 4, 2, 0, 4, 4, false, 0},    {40, 4, 2, 1, 4, 3, true, 0},
+            {80, 4, 4, 0, 2, 4, false, 0},   {130, 4, 0, 0, 6, 4, true, 90},
+            {4, 60, 1, 1, 5, 3, false, 180},
+        };
+        for (const auto& c : cases) {
+            const int32_t i = s.place(sheet, c.x, c.y);
+            EXPECT_TRUE(ryx_set_instance_source(sheet, i, c.sx, c.sy, c.sw, c.sh));
+            EXPECT_TRUE(ryx_set_instance_scale(sheet, i, 4, 4));
+            EXPECT_TRUE(ryx_set_instance_mirror(sheet, i, c.mirror, c.mirror));
+            EXPECT_TRUE(ryx_set_instance_rotation(sheet, i, c.degrees, 8, 8));
+        }
+        for (size_t n = 0; n < s.images.size(); n++)
+            if (s.images[n] != sheet)
+                s.place(s.images[n], static_cast<int32_t>(n) * 20, 200);
+        return;
+    }
+    ryx_image_t* sheet = s.images[4];
+    if (frame == 1) {
+        ASSERT_TRUE(ryx_resize_image(sheet, 4, 3));
+        fill(sheet, 99);
+    } else if (frame == 2) {
+        ASSERT_TRUE(ryx_resize_image(sheet, 6, 4));
+        fill(sheet, 98);
+    }
+}
+
 // Images resized (within the limit, across it and back), deleted and made between frames.
 void churn(stage& s, int frame)
 {
@@ -264,9 +307,15 @@ struct scene_case {
 };
 
 const scene_case scenes[] = {
-    {"64 small images", many_images, 1}, {"tiles", tiles, 2},           {"sizes", sizes, 1},
-    {"transforms", transforms, 1},       {"churn", churn, 7},           {"two pages", pages, 1},
-    {"many textures", many_textures, 1}, {"game frame", game_frame, 1},
+    {"64 small images", many_images, 1},
+    {"tiles", tiles, 2},
+    {"sizes", sizes, 1},
+    {"transforms", transforms, 1},
+    {"churn", churn, 7},
+    {"two pages", pages, 1},
+    {"many textures", many_textures, 1},
+    {"game frame", game_frame, 1},
+    {"source past a resized edge", source_past_edge, 3},
 };
 
 TEST(Atlas, PagesDrawTheSamePixelsAsOwnTextures)

@@ -8,11 +8,19 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -105,10 +113,13 @@ struct program {
     int frames = 0;
     int limit = 0;
     bool gradient = false;
+    std::function<void(int)> each; // called at the start of each frame with its number
 
     static void frame(void* param)
     {
         auto* p = static_cast<program*>(param);
+        if (p->each)
+            p->each(p->frames);
         const double t = ryx_get_time();
         const auto bar = static_cast<uint32_t>(std::lround(t * 60.0 * 7.0)) % p->image->width;
         const auto tint = static_cast<uint32_t>(p->ryx->delta_time * 60.0 * 200.0) & 0xFF;
@@ -135,6 +146,9 @@ class Capture : public ::testing::Test
               ("ryx_capture_" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
                std::to_string(std::rand()));
+        // The name repeats from run to run: what a run that was stopped left goes first.
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
         fs::create_directories(dir);
     }
     void TearDown() override
@@ -156,6 +170,7 @@ class Capture : public ::testing::Test
         ryx_errno = RYX_OK;
         p.limit = frames;
         p.gradient = gradient;
+        p.each = each_frame;
         p.image = ryx_new_image(p.ryx, 150, 100);
         ryx_image_to_window(p.ryx, p.image, 5, 10);
         ryx_loop_hook(p.ryx, program::frame, &p);
@@ -169,6 +184,20 @@ class Capture : public ::testing::Test
         return started;
     }
 
+    // Starts a record at path in a window of its own; RYX_OK or the error.
+    static ryx_errno_t record(const std::string& path)
+    {
+        ryx_set_setting(RYX_HEADLESS, 1);
+        ryx_t* ryx = ryx_init(160, 120, "record", false);
+        EXPECT_NE(ryx, nullptr);
+        if (!ryx)
+            return RYX_EWINDOW;
+        ryx_errno = RYX_OK;
+        const ryx_errno_t err = ryx_record_input(ryx, path.c_str()) ? RYX_OK : ryx_errno;
+        ryx_terminate(ryx);
+        return err;
+    }
+
     std::vector<std::string> files() const
     {
         std::vector<std::string> names;
@@ -179,6 +208,7 @@ class Capture : public ::testing::Test
     }
 
     fs::path dir;
+    std::function<void(int)> each_frame;
     ryx_errno_t loop_errno = RYX_OK;
     std::string run_error;
     int ran = 0;
@@ -285,6 +315,91 @@ TEST_F(Capture, RefusedPathsAndUnwritableOnesStopTheCaptureNeverTheLoop)
         EXPECT_NE(run_error.find("capture stopped"), std::string::npos) << run_error;
     }
 }
+
+#ifndef _WIN32
+// Writers aimed at a FIFO that nobody reads fail at once instead of waiting for a reader for
+// ever; a device is still written. Each writer reaches both through a symbolic link named as it
+// names its file.
+TEST_F(Capture, WritersNeverWaitForAFifoWithoutAReader)
+{
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const struct {
+        const char* name;
+        const char* link; // the file the writer makes from its stem
+        std::function<ryx_errno_t(const std::string&)> write;
+    } writers[] = {
+        {"record", ".rec", [this](const std::string& stem) { return record(stem + ".rec"); }},
+        {"gif", ".gif",
+         [this](const std::string& stem) {
+             return run(stem + ".gif", 3) ? loop_errno : RYX_EBADEXT;
+         }},
+        {"png", "-0.png",
+         [this](const std::string& stem) {
+             return run(stem + "-%d.png", 3, 0, 1) ? loop_errno : RYX_EBADEXT;
+         }},
+        {"save", ".png",
+         [](const std::string& stem) {
+             uint8_t pixel[4] = {1, 2, 3, 255};
+             const ryx_texture_t texture = {1, 1, 4, pixel};
+             ryx_errno = RYX_OK;
+             return ryx_save_png(&texture, (stem + ".png").c_str()) ? RYX_OK : ryx_errno;
+         }},
+    };
+    for (const auto& w : writers)
+        for (const std::string& target : {fifo, std::string("/dev/null")}) {
+            SCOPED_TRACE(w.name + (" at " + target));
+            const std::string stem = (dir / w.name).string() + (target == fifo ? "-fifo" : "-dev");
+            ASSERT_EQ(symlink(target.c_str(), (stem + w.link).c_str()), 0);
+            EXPECT_EQ(w.write(stem), target == fifo ? RYX_EOPEN : RYX_OK) << run_error;
+        }
+}
+
+// A GIF capture on a full disk (here a limit on the file's size) stops with an error and leaves
+// a GIF that plays every frame written whole: the last one, cut short, is removed and the
+// trailer put after the one before.
+TEST_F(Capture, GifOnAFullDiskKeepsItsWholeFramesAndTrailer)
+{
+    const std::string path = (dir / "full.gif").string();
+    ASSERT_TRUE(run(path, 30));
+    const size_t whole = ryx_test_read(path).size();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = whole / 2; // the disk fills half way through
+    const auto handler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_TRUE(run(path, 30));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, handler);
+    EXPECT_EQ(ran, 30) << "the loop runs on";
+    EXPECT_EQ(loop_errno, RYX_EOPEN);
+    EXPECT_NE(run_error.find("capture stopped"), std::string::npos) << run_error;
+    const std::string bytes = ryx_test_read(path);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), ';');
+    decoded_gif gif;
+    ASSERT_TRUE(ryx_test_decode_gif(path, &gif));
+    EXPECT_GE(gif.frames.size(), 1u);
+    EXPECT_LT(gif.frames.size(), 30u);
+}
+
+// A GIF capture whose folder is removed while it runs stops with an error, as a PNG capture does
+// when its next file cannot be made.
+TEST_F(Capture, GifWhoseFolderIsRemovedStopsWithAnError)
+{
+    const fs::path folder = dir / "gone";
+    fs::create_directories(folder);
+    each_frame = [&](int frame) {
+        if (frame == 3)
+            fs::remove_all(folder);
+    };
+    EXPECT_TRUE(run((folder / "run.gif").string(), 8));
+    EXPECT_EQ(ran, 8);
+    EXPECT_EQ(loop_errno, RYX_EOPEN);
+    EXPECT_NE(run_error.find("removed; capture stopped"), std::string::npos) << run_error;
+}
+#endif
 
 TEST_F(Capture, ReplayedRunGivesTheFramesRecordedOnLinux)
 {

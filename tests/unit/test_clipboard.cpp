@@ -36,6 +36,20 @@ std::string quoted(const std::string& text)
 class Clipboard : public RyxXWindow
 {
   protected:
+    // xclip waits for the program's answer, which GLFW gives in the event poll: the loop runs
+    // while xclip reads in the background, and out appears whole once it is done. False when it
+    // never did.
+    bool xclip_reads(const std::string& out)
+    {
+        const std::string command = "(timeout 60 xclip -selection clipboard -o -t UTF8_STRING > " +
+                                    out + ".part && mv " + out + ".part " + out + ") &";
+        bool started = false;
+        const ryx_test_run_t run =
+            run_steps({{[&] { started = std::system(command.c_str()) == 0; },
+                        [&] { return !started || std::ifstream(out).good(); }}},
+                      100000);
+        return started && run.finished;
+    }
     void TearDown() override
     {
         // Owning the selection ends an xclip still serving it, whatever the test did.
@@ -93,16 +107,33 @@ TEST_F(Clipboard, TextTheProgramSetsIsReadByXclip)
         SCOPED_TRACE(text);
         std::remove(out.c_str());
         ryx_set_clipboard(ryx, text.c_str());
-        // xclip waits for the program's answer, which GLFW gives in the event poll: the loop
-        // runs while xclip reads in the background, and the file appears whole once it is done.
-        const std::string command = "(timeout 20 xclip -selection clipboard -o -t UTF8_STRING > " +
-                                    out + ".part && mv " + out + ".part " + out + ") &";
-        const ryx_test_run_t run = run_steps({{[&] { ASSERT_EQ(std::system(command.c_str()), 0); },
-                                               [&] { return std::ifstream(out).good(); }}},
-                                             100000);
-        ASSERT_TRUE(run.finished);
+        ASSERT_TRUE(xclip_reads(out));
         EXPECT_EQ(read_file(out), text);
     }
+    std::remove(out.c_str());
+}
+
+// The X server carries a paste in one request of at most 4 194 303 four-byte units, and ends the
+// program that answers with more (BadLength) as soon as another program pastes. Text that fits
+// to the byte is set and pasted whole; one byte more is refused and the clipboard keeps its text.
+TEST_F(Clipboard, TextAboveWhatOneXRequestCarriesIsRefused)
+{
+    const size_t most = size_t{4194303} * 4 - 28;
+    ryx_set_clipboard(ryx, ascii.c_str());
+    ryx_errno = RYX_OK;
+    ryx_set_clipboard(ryx, std::string(most + 1, 'x').c_str());
+    EXPECT_EQ(ryx_errno, RYX_ETOOBIG);
+    const char* kept = ryx_get_clipboard(ryx);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(std::string(kept) == ascii) << "the clipboard took the refused text";
+
+    const std::string out = testing::TempDir() + "ryx_clipboard_most";
+    std::remove(out.c_str());
+    ryx_errno = RYX_OK;
+    ryx_set_clipboard(ryx, std::string(most, 'y').c_str());
+    EXPECT_EQ(ryx_errno, RYX_OK);
+    ASSERT_TRUE(xclip_reads(out));
+    EXPECT_EQ(read_file(out).size(), most);
     std::remove(out.c_str());
 }
 

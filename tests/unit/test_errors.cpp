@@ -46,6 +46,7 @@ TEST(Errors, EveryNumberHasItsMessage)
         "Gamepad mapping text could not be read",
         "Picture or sound is larger than the load limit allows",
         "Input record is malformed",
+        "Font file is invalid or unsupported",
         "Sound file is invalid or corrupted",
     };
     static_assert(std::size(messages) == RYX_EBADSOUND + 1);

@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -290,6 +292,123 @@ TEST_F(FastPaths, DepthBufferSeparatesNeighboursAmongAMillionDepths)
     glBindFramebuffer(GL_FRAMEBUFFER, ctx->scene.depth_fb.framebuffer);
     EXPECT_EQ(bits(GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT), std::make_pair(24, 0));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Whether GL_BLEND was on at each draw call, while a scope lives.
+struct blend_log {
+    static std::vector<bool>& states()
+    {
+        static std::vector<bool> seen;
+        return seen;
+    }
+    static PFNGLDRAWARRAYSPROC& real()
+    {
+        static PFNGLDRAWARRAYSPROC draw = nullptr;
+        return draw;
+    }
+    static void APIENTRY draw(GLenum mode, GLint first, GLsizei count)
+    {
+        states().push_back(glIsEnabled(GL_BLEND) == GL_TRUE);
+        real()(mode, first, count);
+    }
+    ryx_test_swap<PFNGLDRAWARRAYSPROC> swap{glad_glDrawArrays, draw};
+    blend_log()
+    {
+        states().clear();
+        real() = swap.original();
+    }
+};
+
+// Queue order: an opaque backdrop, glass over it, an opaque tile over that, glass again. With
+// the promise, each change of kind starts a batch and only the glass blends; the pixels are those
+// of the same scene blended throughout, and blending is on again between frames.
+TEST_F(FastPaths, OpaqueImagesDrawWithoutBlendingAndTheSamePixels)
+{
+    ryx_image_t* backdrop = ryx_new_image(ryx, window_w, window_h);
+    ASSERT_NE(backdrop, nullptr);
+    for (uint32_t y = 0; y < window_h; y++)
+        for (uint32_t x = 0; x < window_w; x++)
+            ryx_put_pixel(backdrop, x, y, (x * 4) << 24 | (y * 5) << 16 | (x ^ y) << 8 | 0xFF);
+    ryx_image_t* glass = image(16, 16, 0x00FF0080);
+    ryx_image_t* tile = image(8, 8, 0xFF8000FF);
+    ASSERT_GE(ryx_image_to_window(ryx, backdrop, 0, 0), 0);
+    ASSERT_GE(ryx_image_to_window(ryx, glass, 4, 4), 0);
+    ASSERT_GE(ryx_image_to_window(ryx, tile, 10, 10), 0);
+    ASSERT_GE(ryx_image_to_window(ryx, glass, 14, 14), 0);
+
+    std::vector<bool> plain_blends;
+    draw_log plain;
+    {
+        const blend_log blends;
+        plain = frame(true);
+        plain_blends = blend_log::states();
+    }
+    EXPECT_EQ(plain_blends, std::vector<bool>(plain_blends.size(), true));
+
+    ryx_set_image_opaque(backdrop, true);
+    ryx_set_image_opaque(tile, true);
+    for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "one-sampler program" : "general program");
+        const blend_log blends;
+        const draw_log promised = frame(fast);
+        EXPECT_EQ(blend_log::states(), (std::vector<bool>{false, true, false, true}));
+        EXPECT_TRUE(promised.pixels == plain.pixels) << "the promise changed pixels";
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    }
+    // Glass over the backdrop's (80, 100, 0): it blended.
+    EXPECT_RGBA_NEAR(at(plain, 20, 20), 40, 178, 0);
+}
+
+// The library keeps no dirty flag: whatever writes an image between two frames, the next frame
+// shows it, on a page and on an own texture alike, and again for a second write.
+TEST_F(FastPaths, ImageWrittenBetweenFramesIsDrawnWithItsNewPixels)
+{
+    ctx->test.atlas_off = false;
+    const std::pair<const char*, std::function<void(ryx_image_t*, uint32_t)>> writers[] = {
+        {"the program",
+         [](ryx_image_t* img, uint32_t colour) {
+             for (size_t i = 0; i < size_t{img->width} * img->height; i++)
+                 for (int b = 0; b < 4; b++)
+                     img->pixels[i * 4 + b] = static_cast<uint8_t>(colour >> (24 - 8 * b));
+         }},
+        {"ryx_put_pixel",
+         [](ryx_image_t* img, uint32_t colour) {
+             for (uint32_t y = 0; y < img->height; y++)
+                 for (uint32_t x = 0; x < img->width; x++)
+                     ryx_put_pixel(img, x, y, colour);
+         }},
+        {"a drawing call", [](ryx_image_t* img, uint32_t colour) { ryx_fill_image(img, colour); }},
+        {"memcpy",
+         [](ryx_image_t* img, uint32_t colour) {
+             std::vector<uint8_t> row(size_t{img->width} * 4);
+             for (size_t i = 0; i < row.size(); i++)
+                 row[i] = static_cast<uint8_t>(colour >> (24 - 8 * (i % 4)));
+             for (uint32_t y = 0; y < img->height; y++)
+                 std::memcpy(img->pixels + size_t{y} * row.size(), row.data(), row.size());
+         }},
+    };
+    ryx_image_t* small = image(8, 8, 0x000000FF);    // on a page
+    ryx_image_t* large = image(300, 20, 0x000000FF); // a texture of its own
+    ASSERT_GE(ryx_image_to_window(ryx, small, 2, 2), 0);
+    ASSERT_GE(ryx_image_to_window(ryx, large, 0, 20), 0);
+    ASSERT_NE(ryx_img_ctx(small)->page, 0u);
+    ASSERT_EQ(ryx_img_ctx(large)->page, 0u);
+    ryx_set_image_opaque(large, true);
+    uint32_t colour = 0x102030FF;
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        for (int again = 0; again < 2; again++) {
+            colour += 0x1F2B3700;
+            write(small, colour);
+            write(large, colour ^ 0xFFFFFF00);
+            const draw_log log = frame(true);
+            EXPECT_RGBA_NEAR(at(log, 5, 5), int(colour >> 24), int(colour >> 16 & 0xFF),
+                             int(colour >> 8 & 0xFF));
+            const uint32_t other = colour ^ 0xFFFFFF00;
+            EXPECT_RGBA_NEAR(at(log, 40, 30), int(other >> 24), int(other >> 16 & 0xFF),
+                             int(other >> 8 & 0xFF));
+        }
+    }
 }
 
 // The fast path stands in for the built-in fragment text only: pointed at another text, the

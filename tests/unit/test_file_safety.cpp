@@ -5,6 +5,7 @@
 // decoder is a shared library the wrapper does not reach, by a cap on the address space; never by
 // a clock. POSIX only: FIFOs, devices, permissions and a file-size limit.
 #include "RYXQ7/RYXQ7.h"
+#include "runs/ryx_runs.h"
 #include "ryx_internal.h"
 #include "ryx_test_alloc.h"
 #include "ryx_test_fds.h"
@@ -487,6 +488,84 @@ TEST_F(FileSafety, SaveKeepsPermissionsAndLinks)
     EXPECT_EQ(info.st_mode & 07777, 0644u);
     EXPECT_EQ(read("kept.png"), read("fresh.png"));
     EXPECT_EQ(names(), (std::vector<std::string>{"fresh.png", "kept.png", "link.png"}));
+}
+
+// A record's events take one block of exactly their number, counted by a first pass over the
+// text: a block that doubles as they come asks for up to twice that, and copies it each time.
+// An allocation that fails is RYX_ENOMEM, as for every other call, not a malformed record.
+TEST_F(FileSafety, RecordEventsTakeOneBlockOfTheirExactSize)
+{
+    constexpr size_t events = 100000; // between two doublings of any starting block
+    std::string text = "RYXQ7 input 1\n# by hand\n";
+    for (size_t i = 0; i < events; i++)
+        text += "0 close\n";
+    text += "1 end\n";
+    ryx_record_t record = {};
+    char reason[256];
+    long allocations = 0;
+    ryx_test_alloc_reset_largest();
+    {
+        const ryx_test_fail_nth count(0);
+        ASSERT_TRUE(ryx_parse_record(text.data(), text.size(), &record, reason, sizeof(reason)))
+            << reason;
+        allocations = ryx_test_alloc_count();
+    }
+    EXPECT_EQ(record.count, events);
+    EXPECT_EQ(record.end, 1u);
+    EXPECT_EQ(allocations, 1);
+    EXPECT_EQ(ryx_test_alloc_largest(), events * sizeof(ryx_event_t));
+    ryx_record_free(&record);
+
+    ryx_errno = RYX_OK;
+    {
+        const ryx_test_fail_nth fail(1);
+        EXPECT_FALSE(ryx_parse_record(text.data(), text.size(), &record, reason, sizeof(reason)));
+    }
+    EXPECT_EQ(ryx_errno, RYX_ENOMEM) << ryx_strerror(ryx_errno);
+    EXPECT_NE(std::string(reason).find("out of memory"), std::string::npos) << reason;
+    ryx_record_free(&record);
+    EXPECT_EQ(ryx_test_alloc_live_count(), 0u);
+}
+
+// Temporary names nobody can block: every name an earlier process of this pid could have left
+// under the old scheme (.ryxq7-<pid>-<0..99>.tmp) is taken, and the save goes through.
+TEST_F(FileSafety, LeftoverTemporaryNamesDoNotBlockASave)
+{
+    std::vector<std::string> expected = {"shot.png"};
+    for (int i = 0; i < 100; i++) {
+        const std::string name =
+            ".ryxq7-" + std::to_string(getpid()) + "-" + std::to_string(i) + ".tmp";
+        write(name, bytes_of("left by a crash"));
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<uint8_t> pixels = noise(8, 8);
+    const ryx_texture_t texture = {8, 8, 4, pixels.data()};
+    ASSERT_TRUE(ryx_save_png(&texture, (dir + "/shot.png").c_str())) << ryx_strerror(ryx_errno);
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(load(dir + "/shot.png").pixels, pixels);
+}
+
+// Saves killed part way leave nothing behind: the file-size limit's signal, left to its default,
+// ends the child inside the write, as a SIGKILL would. The old file stays whole.
+TEST_F(FileSafety, SaveKilledWhileWritingLeavesNoTemporaryFile)
+{
+    const std::vector<uint8_t> old = bytes_of("the previous screenshot\n");
+    const std::string path = write("shot.png", old);
+    std::vector<uint8_t> pixels = noise(256, 256); // about 256 KB encoded
+    const ryx_texture_t texture = {256, 256, 4, pixels.data()};
+    EXPECT_EXIT(
+        {
+            signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = 64 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            ryx_save_png(&texture, path.c_str());
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EQ(read("shot.png"), old);
+    EXPECT_EQ(names(), std::vector<std::string>{"shot.png"});
 }
 
 } // namespace

@@ -34,6 +34,13 @@ TEST_F(Gamepad, MappingTextIsAddedOrRefusedWithEmapping)
         {"GUID too short", "03000000deadbeef,short guid,a:b0,\n", false},
         {"GUID alone", "03000000deadbeef0000000000000000\n", false},
         {"a bad line after a good one", good_line + "\n0300,broken\n", false},
+        // GLFW skips a line of 1024 bytes or more without a word; the call says so.
+        {"a mapping line of 1024 bytes", good_line + std::string(1024, ' ') + "\n", false},
+        {"a comment of 1024 bytes", "#" + std::string(1024, '#') + "\n" + good_line, true},
+        // Above 1 MiB nothing is read: GLFW's time grows with the square of the line count.
+        {"text above 1 MiB", std::string(size_t{1} << 20, '\n') + good_line, false},
+        {"text of 1 MiB", std::string((size_t{1} << 20) - good_line.size(), '\n') + good_line,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -59,7 +59,7 @@ class Cap : public RyxWindow
 {
 };
 
-TEST_F(Cap, SetFrameCapTakesZeroToAThousandAndRefusesTheRest)
+TEST_F(Cap, SetFrameCapTakesZeroOrOneAnHourToAThousandAndRefusesTheRest)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -68,10 +68,19 @@ TEST_F(Cap, SetFrameCapTakesZeroToAThousandAndRefusesTheRest)
         bool ok;
         double period; // the period in force afterwards
     } cases[] = {
-        {30, true, 1.0 / 30},      {-1, false, 1.0 / 30},
-        {nan, false, 1.0 / 30},    {inf, false, 1.0 / 30},
-        {1000.5, false, 1.0 / 30}, {1000, true, 0.001},
-        {144, true, 1.0 / 144},    {0, true, 0},
+        {30, true, 1.0 / 30},
+        {-1, false, 1.0 / 30},
+        {nan, false, 1.0 / 30},
+        {inf, false, 1.0 / 30},
+        {1000.5, false, 1.0 / 30},
+        {1000, true, 0.001},
+        {144, true, 1.0 / 144},
+        {0, true, 0},
+        // Below one frame an hour: a period no sleep takes, which once spun for ever.
+        {1e-300, false, 0},
+        {1.0 / 3601, false, 0},
+        {5e-324, false, 0},
+        {1.0 / 3600, true, 3600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "fps " << c.fps);

@@ -391,12 +391,14 @@ TEST_F(Environment, MalformedValuesPrintOneLineNamingTheVariableAndAreIgnored)
         {"RYXQ7_CAPTURE", "out.png", "RYXQ7_CAPTURE=\"out.png\" ignored"},
         {"RYXQ7_CAPTURE", "out-%s.png", "RYXQ7_CAPTURE=\"out-%s.png\" ignored"},
         {"RYXQ7_REPLAY", folder.path("missing.rec"), "missing.rec: cannot be opened"},
+        {"RYXQ7_REPLAY", folder.path(""), "ignored: "},
         {"RYXQ7_REPLAY", folder.file("v2.rec", "RYXQ7 input 2\n"), "v2.rec:1: version"},
         {"RYXQ7_RECORD", folder.path("no/such/folder.rec"), "folder.rec: cannot be written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + std::string("=") + c.value);
         const outcome out = start(c.name, c.value);
+        EXPECT_EQ(out.printed.rfind(std::string("RYXQ7: ") + c.name + "=\"", 0), 0u) << out.printed;
         EXPECT_NE(out.printed.find(c.printed), std::string::npos) << out.printed;
         EXPECT_EQ(std::count(out.printed.begin(), out.printed.end(), '\n'), 1) << out.printed;
         EXPECT_EQ(out.frames, 50) << "the run goes on as without the variable";
@@ -420,6 +422,21 @@ TEST_F(Environment, WellFormedValuesTakeEffect)
     const std::string out = folder.path("env.rec");
     EXPECT_EQ(start("RYXQ7_RECORD", out).frames, 50);
     EXPECT_EQ(ryx_test_read(out), "RYXQ7 input 1\n50 end\n");
+}
+
+// A replay recorded again into its own file: the replay has read the file whole before the
+// record starts it afresh, so the run plays every event and writes the same record back.
+TEST_F(Environment, RecordAndReplayMayNameTheSameFile)
+{
+    const std::string text =
+        "RYXQ7 input 1\n2 key 87 25 1 0\n4 char 119\n5 key 87 25 0 0\n6 close\n7 end\n";
+    const std::string same = folder.file("same.rec", text);
+    ryx_test_setenv("RYXQ7_RECORD", same.c_str());
+    const outcome out = start("RYXQ7_REPLAY", same);
+    ryx_test_setenv("RYXQ7_RECORD", nullptr);
+    EXPECT_EQ(out.printed, "");
+    EXPECT_EQ(out.frames, 7);
+    EXPECT_EQ(ryx_test_read(same), text);
 }
 
 } // namespace

@@ -4,13 +4,17 @@
 
 #include "ryx_test_x11.h"
 
+#include <glad/glad.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // The library's glfwSwapInterval calls pass through here (the link wraps them).
 std::vector<int> ryx_test_swap_interval_calls;
@@ -169,6 +173,54 @@ TEST_F(WindowControl, SetWindowSizeWritesTheSizeAtOnceAndReachesX)
     ASSERT_NE(XGetWindowAttributes(display, xid, &attributes), 0);
     EXPECT_EQ(attributes.width, 640);
     EXPECT_EQ(attributes.height, 480);
+}
+
+// Sizes X refuses (a side of 0 is BadValue, which ends the program) or cannot carry (a software
+// driver's 32767 x 32767 picture aborts in xcb) are brought within what the system takes, from
+// ryx_set_window_size and from a replayed record alike (Windows records 0 x 0 when minimised).
+TEST_F(WindowControl, SizesTheSystemRefusesAreClampedFromCallsAndReplays)
+{
+    GLint most[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    const struct {
+        Size asked;
+        Size got;
+    } cases[] = {
+        {{0, 0}, {1, 1}},
+        {{0, 150}, {1, 150}},
+        {{200, 0}, {200, 1}},
+        {{-5, -7}, {1, 1}},
+        {{32767, 32767}, {std::min(32767, most[0]), std::min(32767, most[1])}},
+        {{300, 200}, {300, 200}},
+    };
+    const std::string record = testing::TempDir() + "ryx_window_sizes.rec";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked.w << "x" << c.asked.h);
+        ryx_set_window_size(ryx, c.asked.w, c.asked.h);
+        EXPECT_EQ((Size{ryx->width, ryx->height}), c.got);
+        XWindowAttributes attributes{};
+        ASSERT_NE(XGetWindowAttributes(display, xid, &attributes), 0);
+        EXPECT_EQ((Size{attributes.width, attributes.height}), c.got);
+        ryx_set_window_size(ryx, 160, 120);
+
+        // A record holds no negative size, and the largest is the same call: its frames would
+        // each send a gigabyte to the X server.
+        if (c.asked.w < 0 || c.asked.h < 0 || c.asked.w > 10000)
+            continue;
+        FILE* file = std::fopen(record.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fprintf(file, "RYXQ7 input 1\n1 resize %d %d\n3 end\n", c.asked.w, c.asked.h);
+        std::fclose(file);
+        ASSERT_TRUE(ryx_replay_input(ryx, record.c_str(), false)) << ryx_run_error(ryx);
+        const ryx_test_run_t run = run_steps({{nullptr, [&] {
+                                                   XWindowAttributes now{};
+                                                   XGetWindowAttributes(display, xid, &now);
+                                                   return Size{now.width, now.height} == c.got;
+                                               }}});
+        EXPECT_TRUE(run.finished) << "the window never took the clamped size";
+        ryx_set_window_size(ryx, 160, 120);
+    }
+    std::remove(record.c_str());
 }
 
 TEST_F(WindowControl, TitleReachesXAsWmNameAndNetWmName)

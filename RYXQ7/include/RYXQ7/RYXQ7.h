@@ -52,27 +52,28 @@ extern "C" {
 
 /* Error numbers, stored in ryx_errno by a failing call. */
 typedef enum ryx_errno {
-    RYX_OK = 0,         /* no error has happened yet */
-    RYX_EBADEXT = 1,    /* the path of an XPMQ7 file does not contain ".xpmq7" */
-    RYX_EOPEN = 2,      /* a file could not be opened */
-    RYX_EBADPNG = 3,    /* a PNG file could not be decoded (a missing file included) */
-    RYX_EBADXPM = 4,    /* an XPMQ7 file is malformed */
-    RYX_EPOS = 5,       /* a position lies outside a texture or image */
-    RYX_EDIM = 6,       /* a width or height is 0, above 32767 or larger than its target */
-    RYX_EIMAGE = 7,     /* a null image in the image list, or an instance index not the image's */
-    RYX_EVERTEX = 8,    /* the vertex shader did not compile */
-    RYX_EFRAGMENT = 9,  /* the fragment shader did not compile */
-    RYX_ESHADERS = 10,  /* the shader program could not be created or linked */
-    RYX_ENOMEM = 11,    /* an allocation failed */
-    RYX_EGLAD = 12,     /* OpenGL 3.3 core entry points could not be loaded */
-    RYX_EGLFW = 13,     /* GLFW could not be initialised */
-    RYX_EWINDOW = 14,   /* the window could not be created */
-    RYX_ETOOBIG = 15,   /* a string is longer than 512 bytes */
-    RYX_ERANGE = 16,    /* a number is outside the range the call accepts */
-    RYX_EMAPPING = 17,  /* gamepad mapping text that GLFW could not read */
-    RYX_ELIMIT = 18,    /* a picture or sound above ryx_set_pixel_limit or ryx_set_sample_limit */
-    RYX_ERECORD = 19,   /* an input record is malformed, truncated or of another version */
-    RYX_EBADSOUND = 20, /* a sound file (WAV, Ogg Vorbis) is damaged or of a kind not read */
+    RYX_OK = 0,        /* no error has happened yet */
+    RYX_EBADEXT = 1,   /* the path of an XPMQ7 file does not contain ".xpmq7" */
+    RYX_EOPEN = 2,     /* a file could not be opened */
+    RYX_EBADPNG = 3,   /* a PNG file could not be decoded (a missing file included) */
+    RYX_EBADXPM = 4,   /* an XPMQ7 file is malformed */
+    RYX_EPOS = 5,      /* a position lies outside a texture or image */
+    RYX_EDIM = 6,      /* a width or height is 0, above 32767 or larger than its target */
+    RYX_EIMAGE = 7,    /* a null image in the image list, or an instance index not the image's */
+    RYX_EVERTEX = 8,   /* the vertex shader did not compile */
+    RYX_EFRAGMENT = 9, /* the fragment shader did not compile */
+    RYX_ESHADERS = 10, /* the shader program could not be created or linked */
+    RYX_ENOMEM = 11,   /* an allocation failed */
+    RYX_EGLAD = 12,    /* OpenGL 3.3 core entry points could not be loaded */
+    RYX_EGLFW = 13,    /* GLFW could not be initialised */
+    RYX_EWINDOW = 14,  /* the window could not be created */
+    RYX_ETOOBIG = 15,  /* a string is longer than the call takes (512 bytes; the clipboard's) */
+    RYX_ERANGE = 16,   /* a number is outside the range the call accepts */
+    RYX_EMAPPING = 17, /* gamepad mapping text that GLFW could not read */
+    RYX_ELIMIT = 18,   /* a picture or sound above ryx_set_pixel_limit or ryx_set_sample_limit */
+    RYX_ERECORD = 19,  /* an input record is malformed, truncated or of another version */
+    RYX_EBADFONT = 20, /* a font file is refused: not a font FreeType reads, or above 64 MiB */
+    RYX_EBADSOUND = 21, /* a sound file (WAV, Ogg Vorbis) is damaged or of a kind not read */
 } ryx_errno_t;
 
 /* Window settings, indices of ryx_settings; see ryx_set_setting. */
@@ -332,6 +333,16 @@ RYX_API void ryx_put_pixel(ryx_image_t* image, uint32_t x, uint32_t y, uint32_t 
 RYX_API void ryx_draw_pixel(uint8_t* pixel, uint32_t colour);
 
 /*
+ * Promises (opaque true) that every pixel of the image has alpha 255, now and in every frame
+ * until the promise is taken back (opaque false, the default for every new image). Its instances
+ * are then drawn without blending, which gives the same pixels for a fraction of the work on a
+ * software renderer: a full-window picture rewritten every frame (a raycaster, an emulator's
+ * screen) costs less per frame. A pixel whose alpha is below 255 breaks the promise and is drawn
+ * as it is, replacing what lay under it instead of blending with it.
+ */
+RYX_API void ryx_set_image_opaque(ryx_image_t* image, bool opaque);
+
+/*
  * Places the image in the window with its top-left corner at (x, y). The new instance is
  * enabled and lies in front of every instance made before it.
  *
@@ -356,18 +367,18 @@ RYX_API int32_t ryx_next_depth(ryx_t* ryx);
 
 /*
  * Sprites: what an instance shows of its image, and how. By default an instance shows its whole
- * image at 1:1, upright; the four calls below change that for one instance, each on its own
- * and in any order. The drawn quad is the source rectangle's size times the scale, with its
- * top-left corner at the instance's x and y; mirroring turns the picture over inside that quad;
- * the rotation then turns the whole quad about its pivot. Only the corners and texture
- * coordinates of the instance's quad change: depth, order, batching and uploads are as for any
- * instance, and changing a property every frame (an animation) allocates nothing and sends no
- * pixels.
+ * image at 1:1, upright, in its own colours; the six calls below change that for one instance,
+ * each on its own and in any order. The drawn quad is the source rectangle's size times the scale,
+ * with its top-left corner at the instance's x and y; mirroring turns the picture over inside that
+ * quad; the rotation then turns the whole quad about its pivot; the tint and the flash colour it on
+ * the GPU. Only the corners, texture coordinates and colours of the instance's quad change: depth,
+ * order, batching and uploads are as for any instance, and changing a property every frame (an
+ * animation, a fade) allocates nothing and sends no pixels.
  *
  * An instance is named by its image and its index, as ryx_image_to_window returns it: the index
  * stays valid for the image's life where a pointer into image->instances does not, and the
  * image is needed anyway to check a rectangle against its size.
- * Errors common to the four calls:
+ * Errors common to the six calls:
  *            RYX_EIMAGE  index is not one of the image's instances (below 0, or count or more).
  *            RYX_ENOMEM  the first of these calls on an image, or the first after the image got
  *                        more instances, could not allocate the image's property table.
@@ -378,7 +389,9 @@ RYX_API int32_t ryx_next_depth(ryx_t* ryx);
  * Shows the rectangle of the image at (x, y), width x height pixels, instead of the whole image
  * (one frame of a sprite sheet). The rectangle must lie inside the image: nothing is clipped.
  * It is kept as given when the image is resized; parts of it that then lie outside repeat the
- * image's edge pixels. Default: the whole image, following its size.
+ * image's edge pixels, however far it reaches (such an image is drawn from a texture of its own
+ * rather than an atlas page until a resize brings every rectangle inside it again). Default: the
+ * whole image, following its size.
  * Returns true, or false on failure.
  * Errors:    RYX_EDIM    width or height is 0, or larger than the image's.
  *            RYX_EPOS    the rectangle starts or reaches past the image's right or bottom edge.
@@ -416,6 +429,35 @@ RYX_API bool ryx_set_instance_mirror(ryx_image_t* image, int32_t index, bool hor
 RYX_API bool ryx_set_instance_rotation(ryx_image_t* image, int32_t index, float degrees,
                                        float pivot_x, float pivot_y);
 
+/*
+ * Tint and flash, colours given as 0xRRGGBBAA. Each drawn pixel is worked out in whole levels
+ * 0 to 255, from the image's pixel (channels c, alpha ca), the tint (t, ta) and the flash
+ * (channels f, amount a: the flash colour's alpha byte), with round(x) to the nearest whole
+ * number (no value here lies halfway):
+ *     m  = round(c * t / 255)                          each of red, green and blue
+ *     out = round((m * (255 - a) + f * a) / 255)
+ *     alpha = round(ca * ta / 255)
+ * and is then blended over what lies behind it like any pixel. An instance with neither (a
+ * white opaque tint, 0xFFFFFFFF, and an amount of 0) draws exactly as one never given them.
+ */
+
+/*
+ * Multiplies the instance's pixels by colour: red, green and blue scale each channel (team
+ * colours, a darker night), alpha scales the opacity (a fade). Default: 0xFFFFFFFF, no change.
+ * The first tint or flash asked of a window makes the programs that draw them, once.
+ * Returns true, or false on failure (the common errors, and RYX_ESHADERS if the driver refused
+ * those programs).
+ */
+RYX_API bool ryx_set_instance_tint(ryx_image_t* image, int32_t index, uint32_t colour);
+
+/*
+ * Mixes the instance's colours, after the tint, towards colour's red, green and blue by its
+ * alpha byte: 0 leaves them, 255 paints every visible pixel that colour (a hit flash in white,
+ * 0xFFFFFFFF), 128 goes about halfway. Transparency is kept: the silhouette flashes, not its
+ * quad. Default: an amount of 0. Returns and errors: as ryx_set_instance_tint.
+ */
+RYX_API bool ryx_set_instance_flash(ryx_image_t* image, int32_t index, uint32_t colour);
+
 /* ------------------------------------------------------------------------------------------ */
 /* Window                                                                                      */
 /* ------------------------------------------------------------------------------------------ */
@@ -438,7 +480,10 @@ RYX_API void ryx_set_window_pos(ryx_t* ryx, int32_t x, int32_t y);
 /* Reads the position of the window's content area into *x and *y. */
 RYX_API void ryx_get_window_pos(ryx_t* ryx, int32_t* x, int32_t* y);
 
-/* Stores width and height in ryx->width and ryx->height at once and asks for that size. */
+/* Stores width and height in ryx->width and ryx->height at once and asks for that size. Each
+ * side is first brought within what the system takes: from 1 to the largest GL draws into
+ * (GL_MAX_VIEWPORT_DIMS, 16384 with Mesa's software driver); 0 or a negative side becomes 1.
+ * A replayed resize is asked for the same way. */
 RYX_API void ryx_set_window_size(ryx_t* ryx, int32_t new_width, int32_t new_height);
 
 /* Limits the window's size; -1 for any value leaves that limit off. */
@@ -458,7 +503,10 @@ RYX_API void ryx_set_window_title(ryx_t* ryx, const char* title);
  *
  * In a page only a click or a key press may ask the browser for full screen: true asks at the
  * next click or key press on the canvas, and the browser may still refuse (ryx->width and the
- * resize hook tell when it grants it); false leaves full screen at once.
+ * resize hook tell when it grants it); false leaves full screen at once. Once granted, the
+ * canvas's drawing takes the screen's size, as a window's does on the desktop (a logical size
+ * then fits by whole multiples, and the mouse maps through the same view); leaving gives the
+ * earlier size back, with the resize hook again.
  *
  * Returns true, or false on failure (the window is then unchanged). In a page: always true.
  * Errors:    RYX_EWINDOW  no primary monitor, or no video mode for it.
@@ -539,6 +587,34 @@ RYX_API void ryx_get_view(ryx_t* ryx, ryx_view_t* view);
  * the browser's devicePixelRatio for both.
  */
 RYX_API void ryx_get_content_scale(ryx_t* ryx, float* x, float* y);
+
+/*
+ * The camera: shows the world from (x, y), zoomed zoom times. Every instance of an image that
+ * is not fixed (ryx_set_image_fixed) is drawn at its position and size in the world times zoom,
+ * less the camera's position times zoom rounded to whole pixels: the world point (x, y) lands at
+ * the top-left corner of the picture, and a camera at (dx, dy) draws what moving every world
+ * instance by (-dx, -dy) would. Positions are in the pixels instances are placed in: logical
+ * pixels with a logical size, window coordinates otherwise. A whole zoom keeps pixel art exact
+ * (each world pixel a zoom x zoom block); others resample with nearest sampling. Depth decides
+ * the order of world and fixed instances as always. Default: (0, 0) and 1, where nothing moves.
+ * Acts on the next scene drawn, from a hook as from anywhere.
+ * Returns true, or false on failure (nothing changes).
+ * Errors:    RYX_EDIM    zoom is 0, negative or not a finite number.
+ *            RYX_EPOS    x or y is not a finite number.
+ */
+RYX_API bool ryx_set_camera(ryx_t* ryx, float x, float y, float zoom);
+
+/* Fixes the image's instances to the screen (true) or puts them back in the world (false, the
+ * default): fixed instances ignore the camera, as a score, a health bar or a menu should. */
+RYX_API void ryx_set_image_fixed(ryx_image_t* image, bool fixed);
+
+/*
+ * Maps a position on the screen (in the pixels instances are placed in, as ryx_get_mouse_pos
+ * gives the mouse) to the world point the camera shows there, in place; ryx_world_to_screen
+ * maps back. The mouse in the world: ryx_get_mouse_pos, then ryx_screen_to_world.
+ */
+RYX_API void ryx_screen_to_world(ryx_t* ryx, double* x, double* y);
+RYX_API void ryx_world_to_screen(ryx_t* ryx, double* x, double* y);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Keyboard                                                                                    */
@@ -663,8 +739,11 @@ RYX_API void ryx_delete_texture(ryx_texture_t* texture);
  * a PNG file at path (UTF-8): always colour type 6 (RGBA) at 8 bits a channel, whatever the
  * pixels. The file is written under a temporary name in the same folder, flushed to the disk,
  * then moved over path: a failure at any step leaves the file that was at path byte for byte and
- * no temporary file behind. A replaced file keeps its permissions; a symbolic link at path keeps
- * pointing at the file it names (except on Windows). A device or a pipe is written in place.
+ * no temporary file behind. The temporary name is one no earlier process can have left (on Linux
+ * the file has no name at all until it is whole, so a process killed while saving leaves nothing).
+ * A replaced file keeps its permissions; a symbolic link at path keeps pointing at the file it
+ * names (except on Windows). A device or a pipe is written in place; a pipe that no program reads
+ * fails at once (RYX_EOPEN) instead of waiting for a reader.
  * Prints nothing. Returns true, or false on failure.
  * Errors:    RYX_EDIM     the width or height is 0, or bytes_per_pixel is not 4.
  *            RYX_EOPEN    the file could not be created, written, flushed or moved into place.
@@ -786,6 +865,105 @@ RYX_API ryx_image_t* ryx_put_string(ryx_t* ryx, const char* str, int32_t x, int3
  */
 RYX_API void ryx_draw_string(ryx_image_t* image, const char* str, int32_t x, int32_t y,
                              uint32_t colour);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Fonts: TrueType, OpenType, BDF and PCF                                                      */
+/* ------------------------------------------------------------------------------------------ */
+
+/* A loaded font at one pixel size, or the built-in one (ryx_builtin_font). Every text call takes
+ * either, so a program changes fonts by changing one pointer. */
+typedef struct ryx_font ryx_font_t;
+
+/* How a font's glyphs cover pixels; chosen per font when it is loaded. */
+typedef enum ryx_font_mode {
+    RYX_FONT_SMOOTH = 0, /* 256 levels of coverage: scalable fonts at any size */
+    RYX_FONT_CRISP = 1,  /* each pixel fully covered or untouched: pixel fonts, pixel-art games */
+} ryx_font_mode_t;
+
+/* A font's vertical measures in pixels, whole numbers. A line's top is ascent pixels above its
+ * baseline; line_height pixels separate two baselines. */
+typedef struct ryx_font_metrics {
+    int32_t ascent;      /* from a line's top to its baseline, >= 0 */
+    int32_t descent;     /* from the baseline down to the lowest ink the font states, >= 0 */
+    int32_t line_height; /* from one baseline to the next; the height of one measured line */
+} ryx_font_metrics_t;
+
+/*
+ * Loads a font file: TrueType (.ttf, .ttc: its first face), OpenType (.otf, CFF outlines too),
+ * BDF or PCF (gzip-compressed or not). pixel_height is the size of the em in pixels, 1 to 1024,
+ * for a scalable font. A bitmap font, and every font that has only fixed sizes, is never scaled:
+ * it takes the strike whose height is nearest pixel_height (0: its first strike), and draws
+ * exactly the pixels of that strike. Only a regular file of at most 64 MiB is read, whole, into
+ * memory the font keeps.
+ * Returns the font, or NULL; a failed load leaves nothing allocated and no file open.
+ * Errors:    RYX_EOPEN     the file cannot be opened, or is a directory, a FIFO or a device.
+ *            RYX_EBADFONT  the file is above 64 MiB, or FreeType refuses it.
+ *            RYX_ERANGE    pixel_height is above 1024, or 0 for a scalable font; mode is neither
+ *                          RYX_FONT_SMOOTH nor RYX_FONT_CRISP.
+ *            RYX_ENOMEM    an allocation failed.
+ * Ownership: the caller's; free it with ryx_delete_font. It does not need a window.
+ */
+RYX_API ryx_font_t* ryx_load_font(const char* path, uint32_t pixel_height, ryx_font_mode_t mode);
+
+/*
+ * As ryx_load_font, from size bytes at data, which the font copies: the caller's buffer may go
+ * at once. Errors as ryx_load_font's, RYX_EOPEN aside (size above 64 MiB: RYX_EBADFONT).
+ */
+RYX_API ryx_font_t* ryx_load_font_memory(const void* data, size_t size, uint32_t pixel_height,
+                                         ryx_font_mode_t mode);
+
+/* Frees a loaded font, its glyph cache and its file's bytes; NULL and the built-in font are
+ * left alone. A font that names it as fallback must not draw afterwards. */
+RYX_API void ryx_delete_font(ryx_font_t* font);
+
+/*
+ * The built-in font (ryx_get_font's atlas, 10 x 20 pixels a code point, codes 32 to 126) as a
+ * font for the calls below: ascent 16, descent 4, line height 20. Other code points keep their
+ * cell empty, as ryx_draw_string does. It takes no fallback.
+ * Lifetime: static; ryx_delete_font leaves it alone.
+ */
+RYX_API ryx_font_t* ryx_builtin_font(void);
+
+/*
+ * Makes fallback supply the code points font has no glyph for (it draws at its own size, on the
+ * same baseline): one call then draws Latin from one font and Japanese from another. A fallback
+ * may have a fallback of its own; NULL removes it. A code point that no font of the chain has
+ * draws the first font's missing-glyph shape. fallback must live as long as font draws.
+ * Returns true, or false on failure (nothing changed).
+ * Errors:    RYX_ERANGE   font is the built-in font, or fallback's chain leads back to font.
+ */
+RYX_API bool ryx_set_font_fallback(ryx_font_t* font, ryx_font_t* fallback);
+
+/* Writes font's vertical measures to *metrics. No errors. */
+RYX_API void ryx_get_font_metrics(const ryx_font_t* font, ryx_font_metrics_t* metrics);
+
+/*
+ * Draws utf8 (UTF-8, NUL-terminated) into an image, the top-left corner of its first line at
+ * (x, y): each line's baseline lies ascent pixels below its top, and "\n" starts a new line
+ * line_height pixels lower at x. Glyphs follow each other by their advances, with the font's
+ * kerning between two glyphs of one font; a line whose first glyph reaches left of its origin
+ * starts that far to the right, so that no ink falls left of x. An invalid sequence (an overlong
+ * form, a surrogate, a value above U+10FFFF, a truncated or stray byte) draws U+FFFD, one for each
+ * maximal invalid part, and nothing past the terminating NUL is read. Other control characters
+ * draw nothing and take no room. Each glyph pixel is blended over the image exactly as
+ * ryx_draw_string blends: the colour's red, green and blue with alpha round(coverage * colour
+ * alpha / 255), halves up; text is clipped at every edge, and any position is valid, INT32_MIN to
+ * INT32_MAX. Rendered glyphs are kept in the font's cache (docs/text.md: at most 1 MiB of glyphs
+ * a font, the least recently drawn evicted first), so text drawn again allocates nothing and costs
+ * about a blended copy of its pixels. No errors: a glyph that cannot be rendered (no memory, or
+ * a damaged glyph in the file) is left out, advance and all.
+ */
+RYX_API void ryx_draw_text(ryx_image_t* image, ryx_font_t* font, int32_t x, int32_t y,
+                           const char* utf8, uint32_t colour);
+
+/*
+ * The box ryx_draw_text fills for utf8: *width is the widest line's extent in pixels (its pen
+ * travel, or its rightmost ink where that lies further), *height the number of lines times
+ * line_height (0 for ""; a trailing "\n" counts a line). The ink of a font whose glyphs stay
+ * within its ascent and descent lies inside the box. Either pointer may be NULL. Renders (and
+ * caches) the glyphs it has to, as ryx_draw_text does. No errors.
+ */
+RYX_API void ryx_measure_text(ryx_font_t* font, const char* utf8, int32_t* width, int32_t* height);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Drawing into images                                                                         */
@@ -924,7 +1102,8 @@ RYX_API void ryx_set_vsync(ryx_t* ryx, bool on);
  * more than a whole period starts the schedule again instead of rushing frames to catch up.
  *
  * Returns true, or false with the cap unchanged.
- * Errors:    RYX_ERANGE  fps is negative, above 1000, or not a finite number.
+ * Errors:    RYX_ERANGE  fps is negative, above 1000, not a finite number, or above 0 but below
+ *                        one frame an hour (1 / 3600).
  */
 RYX_API bool ryx_set_frame_cap(ryx_t* ryx, double fps);
 
@@ -938,6 +1117,9 @@ RYX_API double ryx_get_frame_rate(ryx_t* ryx);
 /*
  * Puts text (UTF-8) on the system's clipboard; the library keeps its own copy. In a page the
  * text is the page's own clipboard (and is offered to the browser's, where it allows).
+ * On X11 (Linux) text above 16 777 184 bytes is refused, the clipboard left as it was: the X
+ * server carries a paste in one request of at most 16 MiB, and would end the program for more.
+ * Errors:    RYX_ETOOBIG  the text is longer than the system's clipboard carries.
  */
 RYX_API void ryx_set_clipboard(ryx_t* ryx, const char* text);
 
@@ -1003,7 +1185,9 @@ RYX_API void ryx_gamepad_hook(ryx_t* ryx, ryx_gamepad_func func, void* param);
  * (always true there): the browser maps pads itself.
  *
  * Returns true, or false when a mapping line could not be read (the good lines are added).
- * Errors:    RYX_EMAPPING  the text is not mapping text.
+ * Errors:    RYX_EMAPPING  the text is not mapping text: a line GLFW cannot read, a mapping line
+ *                          of 1024 bytes or more (GLFW would skip it), or text above 1 MiB
+ *                          (nothing is added; every pad's mapping fits many times over).
  */
 RYX_API bool ryx_add_gamepad_mappings(const char* text);
 
@@ -1035,6 +1219,8 @@ RYX_API bool ryx_set_fixed_step(ryx_t* ryx, double seconds);
  * scroll, resize, close request, gamepad changes) to path (UTF-8) with the number of its frame,
  * counted from this call, in the text format of docs/testing.md. The file is complete after
  * every frame; ryx_terminate or another call ends it with the frame count. NULL stops recording.
+ * The file is opened without waiting: a pipe that no program reads fails at once. It may be the
+ * file a replay started before it plays: the replay has read it whole.
  * Returns true, or false on failure (ryx_run_error says why).
  * Errors:    RYX_EOPEN    the file could not be created.
  */
@@ -1045,13 +1231,13 @@ RYX_API bool ryx_record_input(ryx_t* ryx, const char* path);
  * the same frames, in the same order, and ryx_is_key_down, ryx_is_mouse_down, ryx_get_mouse_pos
  * and the gamepad calls answer from the replayed state. Live input is ignored meanwhile (a close
  * request of the window's own still closes it). At the record's end the window closes if
- * close_at_end, else input is live again. NULL stops a replay. The whole file is checked first:
- * a bad one changes nothing.
+ * close_at_end, else input is live again. NULL stops a replay. The whole file is read and checked
+ * first, its events into one block of exactly their number: a bad one changes nothing.
  * Returns true, or false on failure (ryx_run_error names the line).
  * Errors:    RYX_EOPEN    the file could not be opened.
  *            RYX_ERECORD  the file is not a record this version reads (a bad line, a value out of
  *                         range, frames out of order, a truncated last line).
- *            RYX_ENOMEM   an allocation failed.
+ *            RYX_ENOMEM   an allocation failed (the file's text, or its events).
  */
 RYX_API bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end);
 
@@ -1061,6 +1247,11 @@ RYX_API bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end);
  * end). A path ending in ".gif" makes one animated GIF, finished when the count is reached, at
  * another ryx_capture call or at ryx_terminate; its delays follow the fixed step, else the
  * measured frame times. A path with one %d (%04d, ...) makes one PNG file a frame, numbered by
+ * its frame. A frame of more than 256 colours is quantized in a GIF; PNG files are exact. A file
+ * that cannot be written stops the capture (ryx_errno and ryx_run_error say why), never the
+ * loop: a GIF is then cut back to its last whole frame and closed with its trailer, and a GIF
+ * whose file is removed (its folder deleted) stops too. Files are opened without waiting: a pipe
+ * that no program reads stops the capture at once. NULL stops a capture.
  * its frame. A frame of more than 256 colours is quantized in a GIF; PNG files are exact. Beside
  * them the mix of every frame from first to the last one taken is written as a 16-bit stereo WAV
  * file at 48 kHz, named after path without its %d and with ".wav" for its extension (run.gif:

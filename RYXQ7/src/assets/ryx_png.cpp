@@ -6,10 +6,15 @@
 // notice that the data cannot fill it, so a few hundred bytes that claim 65535 x 65535 pixels
 // would otherwise cost gigabytes of address space and, with valid data, seconds of work; and it
 // inflates data longer than the picture needs to its end, unless told where to stop.
+//
+// The image data is inflated by libdeflate, straight into the buffer the decoder reserves for it,
+// and its Adler-32 checked here: on high-entropy pictures (photographs) the decoder's own inflate
+// is most of a load. Everything else (chunks, filters, conversion, errors) stays the decoder's.
 #include "RYXQ7/RYXQ7.h"
 #include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
+#include <libdeflate.h>
 #include <lodepng.h>
 
 #include <cstdint>
@@ -31,6 +36,11 @@ constexpr uint64_t ryx_deflate_max_ratio = 1032;
 // LodePNG's codes for an allocation failure and for a file it could not read.
 constexpr unsigned ryx_lodepng_enomem = 83;
 constexpr unsigned ryx_lodepng_eopen = 78;
+// LodePNG's codes for a wrong Adler-32, for inflated data past max_output_size, and for any
+// failure of a custom inflate (which it reports under this one code, whatever the reason).
+constexpr unsigned ryx_lodepng_eadler = 58;
+constexpr unsigned ryx_lodepng_eoverrun = 109;
+constexpr unsigned ryx_lodepng_ecustom = 110;
 // LodePNG checks the Adler-32 of the inflated data over a length cut to 32 bits, so data longer
 // than this fails as damaged although it is not.
 constexpr uint64_t ryx_lodepng_max_inflated = UINT32_MAX;
@@ -86,6 +96,65 @@ uint32_t ryx_png_be32(const unsigned char* p)
 {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
+
+// What the inflate callback needs beyond the decoder's settings: the settings the image data is
+// inflated with (other zlib data, an ICC profile, arrives with a copy), the bytes it inflates to,
+// and the code of a failure, which the decoder itself would only report as "custom inflate".
+struct ryx_png_inflate_t {
+    const LodePNGDecompressSettings* image_data;
+    libdeflate_decompressor* decompressor;
+    size_t inflated;
+    unsigned code;
+};
+
+// The decoder's custom inflate. It is handed the zlib stream less its 2-byte header, so the
+// stream's Adler-32 is the last 4 bytes of `in`; the decoder, told to ignore it, leaves that check
+// here, where it is done with libdeflate's. For the image data the decoder has already reserved
+// the whole inflated size (*out is null only if that failed): libdeflate writes into it, and stops
+// where the picture ends. Data that would go on is refused as the decoder's own inflate refuses
+// it, by a size above max_output_size. Anything else is inflated by the decoder, into a buffer of
+// its own allocator.
+unsigned ryx_png_inflate(unsigned char** out, size_t* outsize, const unsigned char* in,
+                         size_t insize, const LodePNGDecompressSettings* settings)
+{
+    auto* job = static_cast<ryx_png_inflate_t*>(const_cast<void*>(settings->custom_context));
+    if (settings == job->image_data) {
+        if (!*out) {
+            job->code = ryx_lodepng_enomem;
+            return job->code;
+        }
+        size_t got = 0;
+        const libdeflate_result result = libdeflate_deflate_decompress_ex(
+            job->decompressor, in, insize, *out, job->inflated, nullptr, &got);
+        if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+            *outsize = job->inflated + 1;
+            job->code = ryx_lodepng_eoverrun;
+            return job->code;
+        }
+        if (result != LIBDEFLATE_SUCCESS) {
+            job->code = ryx_lodepng_ecustom;
+            return job->code;
+        }
+        *outsize = got;
+    } else {
+        LodePNGDecompressSettings own = *settings;
+        own.custom_inflate = nullptr;
+        job->code = lodepng_inflate(out, outsize, in, insize, &own);
+        if (job->code != 0)
+            return job->code;
+    }
+    if (insize < 4 || libdeflate_adler32(1, *out, *outsize) != ryx_png_be32(in + insize - 4)) {
+        job->code = ryx_lodepng_eadler;
+        return job->code;
+    }
+    return 0;
+}
+
+// Frees the decompressor on every path out.
+struct ryx_png_decompressor_t {
+    libdeflate_decompressor* decompressor;
+    ~ryx_png_decompressor_t() { libdeflate_free_decompressor(decompressor); }
+};
 
 // The bytes the image data inflates to in a valid file: one filter byte and the packed pixels
 // per row, over the seven reduced pictures when interlaced (Adam7), as the decoder counts them.
@@ -210,7 +279,17 @@ ryx_texture_t* ryx_load_png(const char* path)
     // Inflating stops a few hundred bytes past what the picture needs: image data that goes on
     // costs no more than a valid file of the same header. Text and unknown chunks are skipped,
     // as lodepng_decode32 skips them: each text chunk would be inflated and kept.
-    state.decoder.zlibsettings.max_output_size = static_cast<size_t>(inflated);
+    const ryx_png_decompressor_t decompressor{libdeflate_alloc_decompressor()};
+    if (!decompressor.decompressor) {
+        ryx_png_decoder_fail(ryx_lodepng_enomem);
+        return nullptr;
+    }
+    ryx_png_inflate_t job{&state.decoder.zlibsettings, decompressor.decompressor,
+                          static_cast<size_t>(inflated), 0};
+    state.decoder.zlibsettings.max_output_size = job.inflated;
+    state.decoder.zlibsettings.custom_inflate = ryx_png_inflate;
+    state.decoder.zlibsettings.custom_context = &job;
+    state.decoder.zlibsettings.ignore_adler32 = 1;
     state.decoder.read_text_chunks = 0;
     state.decoder.remember_unknown_chunks = 0;
     state.info_raw.colortype = LCT_RGBA;
@@ -218,7 +297,9 @@ ryx_texture_t* ryx_load_png(const char* path)
     code = lodepng_decode(&texture->pixels, &texture->width, &texture->height, &state, bytes.data,
                           bytes.size);
     if (code != 0) {
-        ryx_png_decoder_fail(code);
+        // The decoder names every failure of the callback "custom inflate failed": the callback
+        // kept the code the decoder's own inflate would have given.
+        ryx_png_decoder_fail(code == ryx_lodepng_ecustom && job.code != 0 ? job.code : code);
         return nullptr;
     }
     return texture.release();

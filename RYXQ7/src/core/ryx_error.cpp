@@ -26,6 +26,7 @@ static constexpr std::array<const char*, RYX_EBADSOUND + 1> ryx_errors = {
     "Gamepad mapping text could not be read",
     "Picture or sound is larger than the load limit allows",
     "Input record is malformed",
+    "Font file is invalid or unsupported",
     "Sound file is invalid or corrupted",
 };
 static_assert(ryx_errors.size() == RYX_EBADSOUND + 1, "one message per error number");

@@ -36,6 +36,7 @@ void ryx_terminate(ryx_t* ryx)
         ryx_lstclear(&ctx->scene.draw_queue, std::free);
         ryx_lstclear(&ctx->scene.image_list, ryx_free_image);
         ryx_atlas_free(ctx);
+        ryx_colour_free(ctx);
     }
     ryx_freen(2, ctx, ryx);
 }

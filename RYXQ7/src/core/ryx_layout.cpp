@@ -54,7 +54,8 @@ RYX_NEXT_FIELD(ryx_context_t, logical, window, ryx_placement_t);
 RYX_NEXT_FIELD(ryx_context_t, window, pacing, ryx_pacing_t);
 RYX_NEXT_FIELD(ryx_context_t, pacing, gamepads, ryx_pads_t);
 RYX_NEXT_FIELD(ryx_context_t, gamepads, run, struct ryx_run*);
-RYX_NEXT_FIELD(ryx_context_t, run, mixer, struct ryx_mixer*);
+RYX_NEXT_FIELD(ryx_context_t, run, camera, ryx_camera_t);
+RYX_NEXT_FIELD(ryx_context_t, camera, mixer, struct ryx_mixer*);
 #ifdef RYXQ7_TEST_SEAMS
 RYX_NEXT_FIELD(ryx_context_t, mixer, test, ryx_test_seams_t);
 #endif
@@ -72,7 +73,10 @@ RYX_NEXT_FIELD(ryx_batch_t, vertex_count, unit0_count, int32_t);
 RYX_NEXT_FIELD(ryx_batch_t, unit0_count, run_count, int32_t);
 RYX_NEXT_FIELD(ryx_batch_t, run_count, run_start, int32_t[RYX_RUNS]);
 RYX_NEXT_FIELD(ryx_batch_t, run_start, run_slot, int8_t[RYX_RUNS]);
-RYX_NEXT_FIELD(ryx_batch_t, run_slot, vertices, ryx_vertex_t[RYX_BATCH_SIZE]);
+RYX_NEXT_FIELD(ryx_batch_t, run_slot, colours, struct ryx_colour_batch*);
+RYX_NEXT_FIELD(ryx_batch_t, colours, opaque, bool);
+RYX_NEXT_FIELD(ryx_batch_t, opaque, blend_off, bool);
+RYX_NEXT_FIELD(ryx_batch_t, blend_off, vertices, ryx_vertex_t[RYX_BATCH_SIZE]);
 
 RYX_FIRST_FIELD(ryx_hooks_t, key, ryx_key_slot_t);
 RYX_NEXT_FIELD(ryx_hooks_t, key, character, ryx_char_slot_t);
@@ -130,6 +134,8 @@ RYX_NEXT_FIELD(ryx_image_context_t, atlas_x, atlas_y, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_y, atlas_width, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_width, atlas_height, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_height, owner, ryx_context*);
+RYX_NEXT_FIELD(ryx_image_context_t, owner, fixed, bool);
+RYX_NEXT_FIELD(ryx_image_context_t, fixed, opaque, bool);
 
 RYX_FIRST_FIELD(ryx_sprite_t, source_x, uint32_t);
 RYX_NEXT_FIELD(ryx_sprite_t, source_x, source_y, uint32_t);
@@ -142,6 +148,7 @@ RYX_NEXT_FIELD(ryx_sprite_t, pivot_x, pivot_y, float);
 RYX_NEXT_FIELD(ryx_sprite_t, pivot_y, cos_angle, float);
 RYX_NEXT_FIELD(ryx_sprite_t, cos_angle, sin_angle, float);
 RYX_NEXT_FIELD(ryx_sprite_t, sin_angle, flags, uint8_t);
+RYX_NEXT_FIELD(ryx_sprite_t, flags, colour, uint8_t[8]);
 
 // Hook slots and the loop hook record: the caller's param first, then its function.
 RYX_FIRST_FIELD(ryx_scroll_slot_t, param, void*);

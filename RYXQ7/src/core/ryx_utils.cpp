@@ -4,6 +4,8 @@
 #include "ryx_internal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,21 @@ bool ryx_freen(int32_t count, ...)
         std::free(va_arg(blocks, void*));
     va_end(blocks);
     return false;
+}
+
+uint64_t ryx_unique_bits(void)
+{
+    // The clock in nanoseconds, a counter and where this process's data lies (randomised on most
+    // systems), through splitmix64's finaliser: two calls never agree, and no earlier process
+    // can have taken the name made from them.
+    static std::atomic<uint64_t> counter{0};
+    uint64_t bits =
+        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    bits ^= (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
+    bits ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&counter)) << 20;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+    return bits ^ (bits >> 31);
 }
 
 // fgets tells how much it read only by the NUL it writes after it, and a NUL byte of the file

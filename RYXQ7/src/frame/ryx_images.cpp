@@ -6,6 +6,7 @@
 
 #include <glad/glad.h>
 
+#include <algorithm>
 #include <cstring>
 
 // Unsigned wrap-around makes 0 fail the same test as 32768 and above.
@@ -90,6 +91,30 @@ void ryx_delete_image(ryx_t* ryx, ryx_image_t* image)
     ryx_freen(6, image->pixels, image->instances, image_ctx->sprites, image_ctx, node, image);
 }
 
+// A page keeps one texel of border around an image: a source rectangle that a resize left
+// reaching past the image's edge would show its neighbours beyond that. Such an image takes a
+// texture of its own, whose clamp repeats the edge however far the rectangle reaches, exactly as
+// with pages off; the next resize that brings every rectangle inside gives it a page again.
+static bool ryx_source_past_edge(const ryx_image_t* image, uint32_t width, uint32_t height)
+{
+    const ryx_image_context_t* image_ctx = ryx_img_ctx(image);
+    const size_t count =
+        std::min(image_ctx->sprite_count, static_cast<size_t>(std::max(image->count, 0)));
+    for (size_t i = 0; i < count; i++) {
+        const ryx_sprite_t& sprite = image_ctx->sprites[i];
+        if ((sprite.flags & RYX_SPRITE_SOURCE) &&
+            (uint64_t{sprite.source_x} + sprite.source_width > width ||
+             uint64_t{sprite.source_y} + sprite.source_height > height))
+            return true;
+    }
+    return false;
+}
+
+void ryx_set_image_opaque(ryx_image_t* image, bool opaque)
+{
+    ryx_img_ctx(image)->opaque = opaque;
+}
+
 bool ryx_resize_image(ryx_image_t* image, uint32_t width, uint32_t height)
 {
     if (ryx_bad_size(width, height))
@@ -112,7 +137,8 @@ bool ryx_resize_image(ryx_image_t* image, uint32_t width, uint32_t height)
         ryx_atlas_release(image_ctx->owner, image_ctx, image->width, image->height);
     ryx_set_size(image, width, height);
     const uint32_t own = image_ctx->texture;
-    if (image_ctx->owner && ryx_atlas_place(image_ctx->owner, image_ctx, width, height)) {
+    if (image_ctx->owner && !ryx_source_past_edge(image, width, height) &&
+        ryx_atlas_place(image_ctx->owner, image_ctx, width, height)) {
         if (own)
             glDeleteTextures(1, &own);
     } else {

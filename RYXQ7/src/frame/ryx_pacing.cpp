@@ -67,8 +67,9 @@ void ryx_set_vsync(ryx_t* ryx, bool on)
 
 bool ryx_set_frame_cap(ryx_t* ryx, double fps)
 {
-    // Written so that NaN fails too.
-    if (!(fps >= 0 && fps <= 1000))
+    // Written so that NaN fails too. A cap below one frame an hour would make a period no sleep
+    // can be asked for (1e-300 frames a second is 1e300 seconds).
+    if (!(fps == 0 || (fps >= 1.0 / 3600.0 && fps <= 1000)))
         return ryx_error(RYX_ERANGE);
     ryx_pacer_t* pacer = &ryx_ctx(ryx)->pacing.pacer;
     pacer->period = fps > 0 ? 1.0 / fps : 0;

@@ -134,7 +134,7 @@ void ryx_draw_scene(ryx_context_t* ctx)
     }
     if (intact)
         ryx_draw_queue(ctx);
-    ryx_flush_batch(ctx);
+    ryx_end_batches(ctx);
     if (width > 0) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,

@@ -1,18 +1,21 @@
-// ryx_sprites.cpp - what each instance shows of its image: source rectangle, scale, mirroring
-// and rotation, kept in the image's private context. ryx_batch.cpp turns them into corners.
+// ryx_sprites.cpp - what each instance shows of its image: source rectangle, scale, mirroring,
+// rotation, tint and flash, kept in the image's private context. ryx_batch.cpp turns them into
+// corners and colours.
 #include "RYXQ7/RYXQ7.h"
 #include "frame/ryx_frame.h"
+#include "render/ryx_render.h"
 #include "ryx_internal.h"
 
 #include <cmath>
 #include <cstdint>
 
 static constexpr ryx_sprite_t ryx_sprite_default = {
-    0,    0,    0, 0, // no rectangle: the whole image, whatever its size
-    1.0f, 1.0f,       // scale
-    0.0f, 0.0f,       // pivot
-    1.0f, 0.0f,       // no turn
-    0,
+    0,    0,
+    0,    0,                                // no rectangle: the whole image, whatever its size
+    1.0f, 1.0f,                             // scale
+    0.0f, 0.0f,                             // pivot
+    1.0f, 0.0f,                             // no turn
+    0,    {255, 255, 255, 255, 0, 0, 0, 0}, // white tint, no flash
 };
 
 // The entry of instance index, the table made or grown first when index lies beyond it. Grown
@@ -139,5 +142,48 @@ bool ryx_set_instance_rotation(ryx_image_t* image, int32_t index, float degrees,
     sprite->cos_angle = c;
     sprite->sin_angle = s;
     ryx_set_flag(sprite, RYX_SPRITE_ROTATE, turn != 0.0);
+    return true;
+}
+
+// The colour's bytes in the order the stream sends them: red, green, blue, alpha (or amount).
+static void ryx_colour_bytes(uint8_t* out, uint32_t colour)
+{
+    out[0] = static_cast<uint8_t>(colour >> 24);
+    out[1] = static_cast<uint8_t>(colour >> 16);
+    out[2] = static_cast<uint8_t>(colour >> 8);
+    out[3] = static_cast<uint8_t>(colour);
+}
+
+// The programs are made at the first colour asked for, not at the first frame that draws one: a
+// game sets its team colours while it loads, not in the middle of a fight.
+static ryx_sprite_t* ryx_colour_entry(ryx_image_t* image, int32_t index)
+{
+    if (index < 0 || index >= image->count) {
+        ryx_error(RYX_EIMAGE);
+        return nullptr;
+    }
+    ryx_context_t* owner = ryx_img_ctx(image)->owner;
+    if (owner && !ryx_colour_ready(owner))
+        return nullptr;
+    return ryx_sprite_entry(image, index);
+}
+
+bool ryx_set_instance_tint(ryx_image_t* image, int32_t index, uint32_t colour)
+{
+    ryx_sprite_t* sprite = ryx_colour_entry(image, index);
+    if (!sprite)
+        return false;
+    ryx_colour_bytes(sprite->colour, colour);
+    ryx_set_flag(sprite, RYX_SPRITE_TINT, colour != 0xFFFFFFFFu);
+    return true;
+}
+
+bool ryx_set_instance_flash(ryx_image_t* image, int32_t index, uint32_t colour)
+{
+    ryx_sprite_t* sprite = ryx_colour_entry(image, index);
+    if (!sprite)
+        return false;
+    ryx_colour_bytes(sprite->colour + 4, colour);
+    ryx_set_flag(sprite, RYX_SPRITE_FLASH, (colour & 0xFFu) != 0);
     return true;
 }

@@ -61,9 +61,15 @@ static void ryx_deliver_window(ryx_t* ryx, const ryx_event_t* event, bool replay
     ryx_context_t* ctx = ryx_ctx(ryx);
     if (event->type == RYX_EVENT_RESIZE) {
         // The window is asked for the recorded size, so the frames after it are drawn as they
-        // were; its own answer comes back as a live event, which the replay ignores.
-        if (replayed)
-            glfwSetWindowSize(ryx_glfw_window(ryx), event->a, event->b);
+        // were; its own answer comes back as a live event, which the replay ignores. A size the
+        // system does not take (0 x 0, a minimised window on Windows) is asked for as near as
+        // it allows; the hook gets the recorded one, as the recorded run's did.
+        if (replayed) {
+            int32_t width = event->a;
+            int32_t height = event->b;
+            ryx_clamp_window_size(&width, &height);
+            glfwSetWindowSize(ryx_glfw_window(ryx), width, height);
+        }
         ryx->width = event->a;
         ryx->height = event->b;
         if (ctx->hooks.resize.func)
@@ -286,18 +292,14 @@ void ryx_input_watch_all(ryx_t* ryx)
     glfwSetWindowCloseCallback(window, ryx_close_callback);
 }
 
-// Where the platform reports window states through GLFW, its callbacks; elsewhere (a page) the
-// states as they are now, which the loop then compares with each frame.
+// Where the platform reports window states through GLFW, it installs these callbacks (a page's
+// GLFW has no maximize callback to name); elsewhere the states as they are now, which the loop
+// then compares with each frame.
 static void ryx_watch_window_state(ryx_t* ryx)
 {
     ryx_context_t* ctx = ryx_ctx(ryx);
-    if (ryx_platform_window_events()) {
-        GLFWwindow* window = ryx_glfw_window(ryx);
-        glfwSetWindowFocusCallback(window, ryx_focus_cb);
-        glfwSetWindowIconifyCallback(window, ryx_iconify_cb);
-        glfwSetWindowMaximizeCallback(window, ryx_maximize_cb);
+    if (ryx_platform_watch_window(ryx, ryx_focus_cb, ryx_iconify_cb, ryx_maximize_cb))
         return;
-    }
     if (ctx->window.state_watched)
         return;
     for (int flag = 0; flag < RYX_WINDOW_FLAGS; flag++)

@@ -19,6 +19,9 @@ void ryx_input_pad(ryx_t* ryx, int32_t pad, bool connected);
 void ryx_input_window_state(ryx_t* ryx, ryx_window_flag_t flag, bool value);
 // Reads the window's size into ryx->width and ryx->height, and keeps them current from then on.
 void ryx_input_watch_window_size(ryx_t* ryx);
+// Brings a size asked of the window into what the system takes: each side from 1 (X ends the
+// program on a 0) to the largest GL draws into (ryx_window.cpp).
+void ryx_clamp_window_size(int32_t* width, int32_t* height);
 // Puts the callbacks of every recorded kind in place, hook or not (a record needs them all).
 void ryx_input_watch_all(ryx_t* ryx);
 

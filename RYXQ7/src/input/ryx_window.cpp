@@ -2,6 +2,7 @@
 // events reach the hooks through ryx_input.cpp.
 #include "RYXQ7/RYXQ7.h"
 #include "frame/ryx_frame.h"
+#include "input/ryx_input.h"
 #include "platform/ryx_platform.h"
 #include "render/ryx_render.h"
 #include "ryx_internal.h"
@@ -10,6 +11,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstring>
 
 // --- Window control ---
@@ -32,8 +34,20 @@ void ryx_get_window_pos(ryx_t* ryx, int32_t* x, int32_t* y)
     glfwGetWindowPos(ryx_glfw_window(ryx), x, y);
 }
 
+void ryx_clamp_window_size(int32_t* width, int32_t* height)
+{
+    // A side of 0 is BadValue to X, which ends the program; a window past what GL draws into
+    // can draw nothing more, and a software driver's 32767 x 32767 picture (4 GiB) ends it in
+    // xcb. Windows reports 0 x 0 for a minimised window, so a record made there holds them.
+    GLint most[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    *width = std::clamp<int32_t>(*width, 1, std::max<int32_t>(most[0], 1));
+    *height = std::clamp<int32_t>(*height, 1, std::max<int32_t>(most[1], 1));
+}
+
 void ryx_set_window_size(ryx_t* ryx, int32_t new_width, int32_t new_height)
 {
+    ryx_clamp_window_size(&new_width, &new_height);
     ryx->width = new_width;
     ryx->height = new_height;
     glfwSetWindowSize(ryx_glfw_window(ryx), new_width, new_height);

@@ -37,6 +37,26 @@ FILE* ryx_fopen(const char* path, const char* mode)
     return _wfopen(wpath.get(), wmode.get());
 }
 
+// Opening a pipe or a device does not wait on Windows (a named pipe with no server fails at
+// once), so a plain open serves; a folder cannot be opened for writing.
+FILE* ryx_fopen_write(const char* path)
+{
+    return ryx_fopen(path, "wb");
+}
+
+// Windows opens files without letting them be deleted meanwhile, so an open file's folder stays.
+bool ryx_file_removed(FILE* file)
+{
+    (void)file;
+    return false;
+}
+
+bool ryx_truncate_file(FILE* file, uint64_t size)
+{
+    return std::fflush(file) == 0 && _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0 &&
+           _fseeki64(file, static_cast<__int64>(size), SEEK_SET) == 0;
+}
+
 // Opening a pipe or a device does not wait on Windows; it is refused after the open. A folder
 // cannot be opened at all, and is told from a missing file by its attributes.
 FILE* ryx_fopen_regular(const char* path, bool* not_regular)
@@ -57,6 +77,15 @@ FILE* ryx_fopen_regular(const char* path, bool* not_regular)
         return nullptr;
     }
     return file;
+}
+
+bool ryx_file_size(FILE* file, uint64_t* size)
+{
+    struct _stat64 info;
+    if (_fstat64(_fileno(file), &info) != 0 || info.st_size < 0)
+        return false;
+    *size = static_cast<uint64_t>(info.st_size);
+    return true;
 }
 
 // Writes every byte, waits until the system has them on the disk, and closes fd in any case.
@@ -87,7 +116,7 @@ bool ryx_replace_file(const char* path, const void* data, size_t size)
     struct _stat64 info;
     // A device (NUL, CON) or a folder: no file to keep. Written in place, as always.
     if (_wstat64(wpath.get(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG)
-        return ryx_write_stream(ryx_fopen(path, "wb"), data, size);
+        return ryx_write_stream(ryx_fopen_write(path), data, size);
     // In the target's folder, so that the move stays on one volume.
     const wchar_t* slash = wcsrchr(wpath.get(), L'/');
     const wchar_t* backslash = wcsrchr(wpath.get(), L'\\');
@@ -100,9 +129,11 @@ bool ryx_replace_file(const char* path, const void* data, size_t size)
         return ryx_error(RYX_ENOMEM);
     std::memcpy(temp.get(), wpath.get(), folder_len * sizeof(wchar_t));
     int fd = -1;
-    // A name left by a save that was cut short (a crash) is passed over, never reused.
+    // A name left by a save that was cut short (a crash, or an earlier process of the same id)
+    // is passed over: the clock and a counter make the next name another one.
     for (unsigned attempt = 0; fd < 0 && attempt < 100; attempt++) {
-        _snwprintf(temp.get() + folder_len, name_room, L".ryxq7-%d-%u.tmp", _getpid(), attempt);
+        _snwprintf(temp.get() + folder_len, name_room, L".ryxq7-%d-%016llx.tmp", _getpid(),
+                   static_cast<unsigned long long>(ryx_unique_bits()));
         fd = _wopen(temp.get(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                     _S_IREAD | _S_IWRITE);
         if (fd < 0 && errno != EEXIST)

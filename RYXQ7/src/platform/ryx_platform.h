@@ -29,6 +29,17 @@ extern char ryx_web_pad_names[RYX_GAMEPAD_COUNT][RYX_WEB_PAD_NAME];
 // fopen with path in UTF-8 on every system. Open in binary mode ("rb"), so that a file reads the
 // same bytes everywhere (a CR before a line feed stays data on Windows too).
 FILE* ryx_fopen(const char* path, const char* mode);
+// Opens path (UTF-8) for writing in binary mode, created or emptied, without waiting: a FIFO
+// that no program reads fails at once instead of holding the call for ever. A regular file, a
+// device or a FIFO with a reader is taken; anything else is refused. NULL on failure.
+FILE* ryx_fopen_write(const char* path);
+// A file open for writing whose last name was removed (its folder deleted under it): its writes
+// go nowhere anyone can read. False where the system keeps open files from being removed.
+bool ryx_file_removed(FILE* file);
+// Cuts an open file to size bytes and puts its position there.
+bool ryx_truncate_file(FILE* file, uint64_t size);
+// The size in bytes of an open file, or false when the system cannot tell.
+bool ryx_file_size(FILE* file, uint64_t* size);
 // Opens path (UTF-8) for reading in binary mode if it is a regular file. A folder, a FIFO or a
 // device is refused with *not_regular set, without waiting for a FIFO's writer and before
 // anything is read. NULL otherwise when the file cannot be opened (*not_regular false).
@@ -54,6 +65,7 @@ static inline bool ryx_write_stream(FILE* file, const void* data, size_t size)
 }
 
 typedef struct GLFWmonitor GLFWmonitor;
+typedef struct GLFWwindow GLFWwindow;
 
 // Window hints beyond the shared ones, given just before the window is created.
 void ryx_platform_window_hints(void);
@@ -78,9 +90,12 @@ void ryx_platform_set_cursor(ryx_t* ryx, ryx_cursor_t* cursor);
 void ryx_platform_set_cursor_mode(ryx_t* ryx, cursor_mode_t mode);
 // The monitor's content scale for the window (1 and 1 where the system gives none).
 void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y);
-// Window state: whether GLFW's focus, iconify and maximize callbacks report its changes (false in
-// a page, where ryx_poll_window_state compares the states each frame), and one state now.
-bool ryx_platform_window_events(void);
+// Window state: installs the focus, iconify and maximize callbacks given (the input door's) and
+// returns true where GLFW reports the changes; false in a page, where ryx_poll_window_state
+// compares the states each frame. Then one state now.
+typedef void (*ryx_window_flag_callback)(GLFWwindow* window, int value);
+bool ryx_platform_watch_window(ryx_t* ryx, ryx_window_flag_callback focus,
+                               ryx_window_flag_callback iconify, ryx_window_flag_callback maximize);
 bool ryx_platform_window_flag(ryx_t* ryx, ryx_window_flag_t flag);
 // Pacing: the swap interval, and a wait of seconds that ends close to on time without spinning
 // for all of it.

@@ -9,7 +9,9 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -122,8 +124,13 @@ void ryx_platform_content_scale(ryx_t* ryx, float* x, float* y)
 
 // --- Window state ---
 
-bool ryx_platform_window_events(void)
+bool ryx_platform_watch_window(ryx_t* ryx, ryx_window_flag_callback focus,
+                               ryx_window_flag_callback iconify, ryx_window_flag_callback maximize)
 {
+    GLFWwindow* window = ryx_glfw_window(ryx);
+    glfwSetWindowFocusCallback(window, focus);
+    glfwSetWindowIconifyCallback(window, iconify);
+    glfwSetWindowMaximizeCallback(window, maximize);
     return true;
 }
 
@@ -198,8 +205,22 @@ const char* ryx_platform_get_clipboard(ryx_t* ryx)
     return glfwGetClipboardString(ryx_glfw_window(ryx));
 }
 
+// X11: GLFW hands the whole text to a program that pastes in one ChangeProperty request, and
+// the X server ends the program (BadLength) for a request above its largest: 4 194 303 four-byte
+// units with BIG-REQUESTS, less the request's 28-byte head. Text that could not be pasted is
+// refused before it is taken. Other systems carry any length.
+#if !defined(_WIN32) && !defined(__APPLE__)
+constexpr size_t RYX_CLIPBOARD_MAX = size_t{4194303} * 4 - 28;
+#else
+constexpr size_t RYX_CLIPBOARD_MAX = SIZE_MAX;
+#endif
+
 void ryx_platform_set_clipboard(ryx_t* ryx, const char* text)
 {
+    if (RYX_CLIPBOARD_MAX != SIZE_MAX && std::strlen(text) > RYX_CLIPBOARD_MAX) {
+        ryx_error(RYX_ETOOBIG);
+        return;
+    }
     glfwSetClipboardString(ryx_glfw_window(ryx), text);
 }
 
@@ -247,11 +268,29 @@ const char* ryx_platform_gamepad_name(int pad)
 
 bool ryx_platform_add_gamepad_mappings(const char* text)
 {
+    // GLFW adds mappings one at a time, each after a search through those it has: the time grows
+    // with the square of the count. 1 MiB holds every pad ever made (the community's database is
+    // under half of it); more is refused before any is added.
+    // A mapping line of 1024 bytes or more GLFW skips without a word: found here, and an error,
+    // though the good lines are added as for any other bad line.
+    constexpr size_t most = size_t{1} << 20;
+    constexpr size_t longest = 1023;
+    bool too_long = false;
+    size_t line_start = 0;
+    size_t i = 0;
+    for (; text[i] && i <= most; i++)
+        if (text[i] == '\n' || text[i] == '\r')
+            line_start = i + 1;
+        else if (i - line_start >= longest &&
+                 std::isxdigit(static_cast<unsigned char>(text[line_start])))
+            too_long = true;
+    if (i > most)
+        return false;
     // GLFW skips a line it cannot parse, reports it to the error callback only, and still
     // returns true: its last error, cleared first, is what tells.
     glfwGetError(nullptr);
     const bool added = glfwUpdateGamepadMappings(text) == GLFW_TRUE;
-    return added && glfwGetError(nullptr) == GLFW_NO_ERROR;
+    return added && glfwGetError(nullptr) == GLFW_NO_ERROR && !too_long;
 }
 
 bool ryx_platform_defer_fullscreen(ryx_t* ryx, bool fullscreen)

@@ -306,8 +306,13 @@ EM_JS(int, ryx_web_js_read_gamepad, (int pad, uint8_t* buttons, float* axes, cha
 
 // The port stores the focus and iconify callbacks but never calls them: the page's own events
 // set flags that each frame compares with what was last reported (ryx_poll_window_state).
-bool ryx_platform_window_events(void)
+bool ryx_platform_watch_window(ryx_t* ryx, ryx_window_flag_callback focus,
+                               ryx_window_flag_callback iconify, ryx_window_flag_callback maximize)
 {
+    (void)ryx;
+    (void)focus;
+    (void)iconify;
+    (void)maximize;
     return false;
 }
 
@@ -370,10 +375,40 @@ bool ryx_platform_add_gamepad_mappings(const char* text)
 // clang-format off
 // One listener waits for the next click or key press on the canvas and asks there: a browser
 // grants full screen only inside the handler of such an event. Leaving needs no gesture.
+// Once granted, the canvas's backing store takes the screen's box, as a window's framebuffer
+// takes the monitor's: the browser then shows it pixel for pixel rather than scaled to fit
+// (object-fit), a logical picture fits by whole multiples, and the mouse maps through the same
+// view. The port does this only for its own request (which wraps the canvas in a box of its
+// own), so the change is made here through the port's window record and its size callbacks:
+// the resize hook runs, and the viewport follows. Leaving gives the windowed size back.
 EM_JS(void, ryx_web_js_fullscreen, (int on), {
     var canvas = Module['canvas'];
     if (!canvas || typeof document === "undefined")
         return;
+    if (!Module['ryxFullscreenWatch']) {
+        Module['ryxFullscreenWatch'] = function() {
+            var win = typeof GLFW !== "undefined" ? GLFW.active : null;
+            if (!win)
+                return;
+            if (document.fullscreenElement === canvas) {
+                var box = canvas.getBoundingClientRect();
+                if (!win.ryxWindowed)
+                    win.ryxWindowed = [win.width, win.height];
+                win.width = Math.max(1, Math.round(box.width));
+                win.height = Math.max(1, Math.round(box.height));
+            } else if (win.ryxWindowed) {
+                win.width = win.ryxWindowed[0];
+                win.height = win.ryxWindowed[1];
+                win.ryxWindowed = null;
+            } else {
+                return;
+            }
+            Browser.setCanvasSize(win.width, win.height, true);
+            GLFW.onWindowSizeChanged();
+            GLFW.onFramebufferSizeChanged();
+        };
+        document.addEventListener("fullscreenchange", Module['ryxFullscreenWatch']);
+    }
     var pending = Module['ryxFullscreenAsk'];
     if (pending) {
         canvas.removeEventListener("click", pending);

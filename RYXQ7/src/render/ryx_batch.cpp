@@ -31,14 +31,9 @@ static void ryx_draw_runs(ryx_context_t* ctx)
     glUseProgram(ctx->batch.program);
 }
 
-void ryx_flush_batch(ryx_context_t* ctx)
+// The batch without colours, its vertices in the vertex buffer.
+static void ryx_draw_plain(ryx_context_t* ctx)
 {
-    if (ctx->batch.vertex_count <= 0)
-        return;
-    glBindBuffer(GL_ARRAY_BUFFER, ctx->batch.vertex_buffer);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(ctx->batch.vertex_count) * sizeof(ryx_vertex_t),
-                 ctx->batch.vertices, GL_STATIC_DRAW);
     // Every vertex samples unit 0: the one-sampler program draws the same pixels for a
     // fraction of the work. `program` is current again before anything else can run.
     const bool single =
@@ -58,11 +53,39 @@ void ryx_flush_batch(ryx_context_t* ctx)
         if (single)
             glUseProgram(ctx->batch.program);
     }
+}
+
+void ryx_flush_batch(ryx_context_t* ctx)
+{
+    if (ctx->batch.vertex_count <= 0)
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, ctx->batch.vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(ctx->batch.vertex_count) * sizeof(ryx_vertex_t),
+                 ctx->batch.vertices, GL_STATIC_DRAW);
+    // Opaque pixels blend to themselves: blending would read and mix every pixel under the quads
+    // for nothing. ryx_draw_scene turns it back on.
+    if (ctx->batch.opaque != ctx->batch.blend_off) {
+        ctx->batch.blend_off = ctx->batch.opaque;
+        ctx->batch.blend_off ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
+    }
+    if (!ryx_colour_flush(ctx))
+        ryx_draw_plain(ctx);
     ctx->batch.vertex_count = 0;
     ctx->batch.unit0_count = 0;
     ctx->batch.run_count = 0;
     for (uint32_t& slot : ctx->batch.slot_textures)
         slot = 0;
+}
+
+void ryx_end_batches(ryx_context_t* ctx)
+{
+    ryx_flush_batch(ctx);
+    ctx->batch.opaque = false;
+    if (ctx->batch.blend_off) {
+        glEnable(GL_BLEND);
+        ctx->batch.blend_off = false;
+    }
 }
 
 static int8_t ryx_claim_slot(ryx_context_t* ctx, int8_t slot, uint32_t texture)
@@ -157,11 +180,18 @@ static void ryx_sprite_vertices(ryx_vertex_t* v, const ryx_image_t* img,
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance)
 {
     const ryx_image_context_t* image_ctx = ryx_img_ctx(img);
-    const int8_t tex = ryx_find_slot(ctx, image_ctx->texture);
-    ryx_vertex_t* v = ctx->batch.vertices + ctx->batch.vertex_count;
     // Images none of whose instances uses a sprite property stop at the pointer test.
     const ryx_sprite_t* sprite = image_ctx->sprites ? ryx_sprite_of(img, instance) : nullptr;
-    if (sprite && sprite->flags) {
+    // A tint or a flash may make an opaque image's pixels translucent: only its plain quads
+    // skip blending.
+    const bool opaque = image_ctx->opaque && !(sprite && (sprite->flags & RYX_SPRITE_COLOUR));
+    if (opaque != ctx->batch.opaque) {
+        ryx_flush_batch(ctx);
+        ctx->batch.opaque = opaque;
+    }
+    const int8_t tex = ryx_find_slot(ctx, image_ctx->texture);
+    ryx_vertex_t* v = ctx->batch.vertices + ctx->batch.vertex_count;
+    if (sprite && (sprite->flags & RYX_SPRITE_SHAPE)) {
         ryx_sprite_vertices(v, img, instance, sprite, tex, image_ctx);
     } else {
         const auto left = static_cast<float>(instance->x);
@@ -185,6 +215,18 @@ void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* ins
         v[4] = ryx_vertex_t{left, bottom, depth, u0, v1, tex};
         v[5] = ryx_vertex_t{right, bottom, depth, u1, v1, tex};
     }
+    if (ctx->camera.on && !image_ctx->fixed) {
+        // After the corners are final, so that every property turns and scales about the
+        // instance's own position, and two quads that meet in the world meet on screen: each
+        // corner is moved by the same arithmetic on the same world value.
+        const float zoom = ctx->camera.zoom;
+        for (int i = 0; i < 6; i++) {
+            v[i].x = v[i].x * zoom - ctx->camera.offset_x;
+            v[i].y = v[i].y * zoom - ctx->camera.offset_y;
+        }
+    }
+    if (sprite && (sprite->flags & RYX_SPRITE_COLOUR) && ctx->batch.colours)
+        ryx_colour_quad(ctx, sprite->colour);
     if (tex == 0 && ctx->batch.unit0_count == ctx->batch.vertex_count)
         ctx->batch.unit0_count += 6;
     if (ctx->batch.run_count == 0 || (ctx->batch.run_count <= RYX_RUNS &&

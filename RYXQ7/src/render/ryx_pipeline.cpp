@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-static GLuint ryx_compile_shader(const char* source, GLenum type)
+unsigned int ryx_compile_shader(const char* source, unsigned int type)
 {
     char log[512] = {0};
     if (!source)

@@ -20,12 +20,32 @@ extern const char ryx_builtin_frag_shader[];
 // RYX_ESHADERS when one fails; the shader's log goes to stderr), the vertex layout, blending and
 // the sixteen samplers. False leaves the rest to ryx_terminate.
 bool ryx_batch_create(ryx_context_t* ctx);
+// A compiled shader of type from source, or 0 (NULL source, or GL refused it: its log goes to
+// stderr). The batch's programs and the colour programs share it.
+unsigned int ryx_compile_shader(const char* source, unsigned int type);
 // A texture name, bound, nearest-sampled and clamped to its edge, with no storage yet.
 uint32_t ryx_new_texture(void);
 // Uploads the projection for this frame's size (the logical size if one is set).
 void ryx_update_matrix(const ryx_t* ryx);
 void ryx_draw_instance(ryx_context_t* ctx, ryx_image_t* img, ryx_instance_t* instance);
 void ryx_flush_batch(ryx_context_t* ctx);
+// The end of a scene: draws what the batch holds and leaves blending on, as outside scenes.
+void ryx_end_batches(ryx_context_t* ctx);
+
+// --- Colour per instance (ryx_batch_colour.cpp) ---
+
+// Makes ctx->batch.colours (the tinted programs, their vertex layout and the colour stream) if
+// not yet made. False with RYX_ENOMEM or RYX_ESHADERS if that failed; it then stays NULL and
+// instances draw without their colours.
+bool ryx_colour_ready(ryx_context_t* ctx);
+// Gives the quad being appended at the batch's vertex_count its eight colour bytes
+// (ryx_sprite_t.colour); vertices before it that have none get the neutral ones.
+void ryx_colour_quad(ryx_context_t* ctx, const uint8_t* colour);
+// Draws the batch, its vertices already in the vertex buffer, with the tinted programs if any of
+// its quads was given colours, and returns true; false, with no GL call, if none was.
+bool ryx_colour_flush(ryx_context_t* ctx);
+// Frees the colour batch at teardown (its GL objects went with the context).
+void ryx_colour_free(ryx_context_t* ctx);
 
 // --- Atlas pages (ryx_atlas.cpp; ryx_atlas_off.cpp in a build without them) ---
 

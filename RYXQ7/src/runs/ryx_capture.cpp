@@ -34,8 +34,15 @@ struct ryx_capture {
     uint64_t taken;
     // The GIF: its file, its screen (the first frame's size), the delays' running total in
     // seconds and the hundredths written so far, so each delay carries the last one's rounding.
+    // The encoder's bytes wait in `pending` until the frame is whole; `whole` is how much of the
+    // file holds whole frames, where a failed frame is cut off and the trailer put.
     FILE* stream;
     GifFileType* file;
+    uint8_t* pending;
+    size_t pending_len;
+    size_t pending_cap;
+    uint64_t whole;
+    bool failed;
     int32_t width;
     int32_t height;
     double seconds;
@@ -127,18 +134,41 @@ static bool ryx_png_name(const ryx_capture_t* capture, uint64_t frame, char* nam
 
 static int ryx_gif_write(GifFileType* file, const GifByteType* data, int len)
 {
-    return static_cast<int>(
-        std::fwrite(data, 1, static_cast<size_t>(len), static_cast<FILE*>(file->UserData)));
+    auto* capture = static_cast<ryx_capture_t*>(file->UserData);
+    const auto size = static_cast<size_t>(len);
+    if (capture->pending_cap - capture->pending_len < size) {
+        const size_t cap = std::max(capture->pending_cap * 2, capture->pending_len + size + 4096);
+        auto* grown = static_cast<uint8_t*>(std::realloc(capture->pending, cap));
+        if (!grown)
+            return 0;
+        capture->pending = grown;
+        capture->pending_cap = cap;
+    }
+    std::memcpy(capture->pending + capture->pending_len, data, size);
+    capture->pending_len += size;
+    return len;
+}
+
+// Writes what the encoder made since the last whole frame. The stream has no buffer of its own,
+// so a failed write leaves nothing waiting that a later close would write after the trailer.
+static bool ryx_gif_commit(ryx_capture_t* capture)
+{
+    const size_t len = capture->pending_len;
+    capture->pending_len = 0;
+    if (std::fwrite(capture->pending, 1, len, capture->stream) != len)
+        return false;
+    capture->whole += len;
+    return true;
 }
 
 // The screen, and the application block that makes viewers loop the animation.
 static bool ryx_gif_open(ryx_capture_t* capture, int32_t width, int32_t height)
 {
-    capture->stream = ryx_fopen(capture->path, "wb");
-    if (!capture->stream)
+    capture->stream = ryx_fopen_write(capture->path);
+    if (!capture->stream || std::setvbuf(capture->stream, nullptr, _IONBF, 0) != 0)
         return false;
     int error = 0;
-    capture->file = EGifOpen(capture->stream, ryx_gif_write, &error);
+    capture->file = EGifOpen(capture, ryx_gif_write, &error);
     if (!capture->file)
         return false;
     capture->width = width;
@@ -157,7 +187,7 @@ static bool ryx_gif_open(ryx_capture_t* capture, int32_t width, int32_t height)
            EGifPutExtensionLeader(capture->file, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
            EGifPutExtensionBlock(capture->file, 11, loop_name) == GIF_OK &&
            EGifPutExtensionBlock(capture->file, 3, loop_forever) == GIF_OK &&
-           EGifPutExtensionTrailer(capture->file) == GIF_OK;
+           EGifPutExtensionTrailer(capture->file) == GIF_OK && ryx_gif_commit(capture);
 }
 
 // An exact palette when the frame has at most 256 colours, else the quantizer's. Exact: an open
@@ -331,22 +361,31 @@ static bool ryx_gif_frame(ryx_capture_t* capture, const ryx_texture_t* shot, dou
     // given, rather than being written again and again in search of a better one.
     std::memcpy(capture->shown_pixels, rgba, static_cast<size_t>(screen_w) * screen_h * 4);
     capture->shown = true;
-    return ok && !std::ferror(capture->stream);
+    return ok && ryx_gif_commit(capture);
 }
 
-// Writes the trailer and closes the file; false when any of it failed.
+// Writes the trailer and closes the file; false when any of it failed. After a failure (a full
+// disk, a frame that could not be made) the file is cut back to its last whole frame and the
+// trailer put there, so that it still plays every frame taken before.
 static bool ryx_gif_close(ryx_capture_t* capture)
 {
-    bool ok = true;
+    bool ok = !capture->failed;
     if (capture->file) {
         int error = 0;
-        ok = EGifCloseFile(capture->file, &error) == GIF_OK;
+        ok = EGifCloseFile(capture->file, &error) == GIF_OK && ok;
         capture->file = nullptr;
     }
-    if (capture->stream) {
-        ok = std::fclose(capture->stream) == 0 && ok;
-        capture->stream = nullptr;
+    if (!capture->stream)
+        return ok;
+    ok = ok && ryx_gif_commit(capture);
+    if (!ok && capture->whole > 0) {
+        static const uint8_t trailer = ';';
+        std::clearerr(capture->stream);
+        if (ryx_truncate_file(capture->stream, capture->whole))
+            std::fwrite(&trailer, 1, 1, capture->stream);
     }
+    ok = std::fclose(capture->stream) == 0 && ok;
+    capture->stream = nullptr;
     return ok;
 }
 
@@ -408,8 +447,8 @@ void ryx_capture_free(ryx_capture_t* capture)
         return;
     ryx_gif_close(capture);
     ryx_wav_close(&capture->wav);
-    ryx_freen(7, capture->indices, capture->planes, capture->changed, capture->shown_pixels,
-              capture->path, capture->wav_path, capture);
+    ryx_freen(8, capture->indices, capture->planes, capture->changed, capture->shown_pixels,
+              capture->pending, capture->path, capture->wav_path, capture);
 }
 
 // Ends the capture, the GIF's trailer written; with an error when that failed.
@@ -492,6 +531,16 @@ void ryx_capture_frame(ryx_t* ryx)
             seconds = now - capture->last_time;
         capture->last_time = now;
         ok = ryx_gif_frame(capture, shot, seconds);
+        // Written to a file no one can reach any more: its folder was removed under it.
+        if (ok && ryx_file_removed(capture->stream)) {
+            ryx_delete_texture(shot);
+            ryx_run_fail(ryx, "%s: the file was removed; capture stopped", capture->path);
+            ryx_capture_free(capture);
+            run->capture = nullptr;
+            ryx_error(RYX_EOPEN);
+            return;
+        }
+        capture->failed = !ok;
     } else {
         char name[4096];
         ok = ryx_png_name(capture, frame, name, sizeof(name)) && ryx_save_png(shot, name);

@@ -146,18 +146,13 @@ bool ryx_parse_real(const ryx_field& field, double* value)
     return true;
 }
 
-bool ryx_add_event(ryx_record_t* record, const ryx_event_t& event)
+// The first pass counts the events; the second, given the block of exactly that many, fills it.
+void ryx_add_event(ryx_record_t* record, const ryx_event_t& event)
 {
-    if (record->count == record->capacity) {
-        const size_t capacity = record->capacity ? record->capacity * 2 : 64;
-        void* grown = std::realloc(record->events, capacity * sizeof(ryx_event_t));
-        if (!grown)
-            return ryx_error(RYX_ENOMEM);
-        record->events = static_cast<ryx_event_t*>(grown);
-        record->capacity = capacity;
-    }
-    record->events[record->count++] = event;
-    return true;
+    if (record->events)
+        record->events[record->count] = event;
+    record->count++;
+    record->last = event.frame;
 }
 
 // The numbers of one event, each in the range its kind allows.
@@ -284,7 +279,7 @@ bool ryx_parse_line(ryx_reader& reader, const char* text, size_t len, ryx_record
                            static_cast<int>(fields[0].len), fields[0].text);
     if (count < 2)
         return reader.fail("no event after the frame");
-    const uint64_t last = record->count ? record->events[record->count - 1].frame : 0;
+    const uint64_t last = record->last;
     if (ryx_field_is(fields[1], "end")) {
         if (count != 2)
             return reader.fail("end takes no number after it");
@@ -314,21 +309,14 @@ bool ryx_parse_line(ryx_reader& reader, const char* text, size_t len, ryx_record
                            ryx_event_fields[event.type], count - 2);
     if (!ryx_parse_fields(reader, fields + 2, &event))
         return false;
-    if (!ryx_add_event(record, event))
-        return reader.fail("out of memory");
+    ryx_add_event(record, event);
     return true;
 }
 
-} // namespace
-
-void ryx_record_free(ryx_record_t* record)
-{
-    std::free(record->events);
-    *record = ryx_record_t{};
-}
-
-bool ryx_parse_record(const char* text, size_t size, ryx_record_t* record, char* reason,
-                      size_t reason_size)
+// One pass over the text: counts the events into record, and stores them too once
+// record->events has room for them all.
+bool ryx_read_lines(const char* text, size_t size, ryx_record_t* record, char* reason,
+                    size_t reason_size)
 {
     ryx_reader reader{reason, reason_size, 0};
     if (reason_size)
@@ -370,6 +358,34 @@ bool ryx_parse_record(const char* text, size_t size, ryx_record_t* record, char*
         return reader.fail("empty file, not an input record");
     }
     return true;
+}
+
+} // namespace
+
+void ryx_record_free(ryx_record_t* record)
+{
+    std::free(record->events);
+    *record = ryx_record_t{};
+}
+
+// Read twice: a first pass checks every line and counts the events, so the events take one
+// block of exactly their size; doubling a block as they come would ask for up to twice that,
+// and copy it on the way.
+bool ryx_parse_record(const char* text, size_t size, ryx_record_t* record, char* reason,
+                      size_t reason_size)
+{
+    if (!ryx_read_lines(text, size, record, reason, reason_size))
+        return false;
+    const size_t count = record->count;
+    *record = ryx_record_t{};
+    if (count == 0)
+        return ryx_read_lines(text, size, record, reason, reason_size);
+    record->events = ryx_calloc<ryx_event_t>(count);
+    if (!record->events) {
+        std::snprintf(reason, reason_size, " out of memory for %zu events", count);
+        return ryx_error(RYX_ENOMEM);
+    }
+    return ryx_read_lines(text, size, record, reason, reason_size);
 }
 
 bool ryx_write_event(FILE* file, const ryx_event_t* event)

@@ -11,6 +11,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -107,7 +108,7 @@ bool ryx_record_input(ryx_t* ryx, const char* path)
     ryx_run_t* run = ryx_run_of(ryx);
     if (!run)
         return false;
-    FILE* file = ryx_fopen(path, "wb");
+    FILE* file = ryx_fopen_write(path);
     if (!file || std::fprintf(file, "%s\n", RYX_RECORD_VERSION_LINE) < 0 || std::fflush(file)) {
         if (file)
             std::fclose(file);
@@ -133,42 +134,36 @@ static void ryx_stop_replay(ryx_t* ryx)
     run->replay_next = 0;
 }
 
-// The whole file, read before anything changes. Records are text of a few lines a frame: a size
-// limit of 1 GiB only stops a device or a runaway file.
+// The whole file, read before anything changes, into one block of its size. Records are text
+// of a few lines a frame: a size limit of 1 GiB only stops a runaway file.
 static bool ryx_read_whole(ryx_t* ryx, const char* path, char** text, size_t* size)
 {
     bool not_regular = false;
     ryx_file_t file(ryx_fopen_regular(path, &not_regular));
-    if (!file) {
+    uint64_t length = 0;
+    if (!file || !ryx_file_size(file.get(), &length)) {
         ryx_run_fail(ryx, "%s: %s", path, not_regular ? "not a file" : "cannot be opened");
         return ryx_error(RYX_EOPEN);
     }
-    size_t capacity = 4096;
-    size_t used = 0;
-    ryx_owned_t<char> buffer(static_cast<char*>(std::malloc(capacity)));
-    if (!buffer)
-        return ryx_error(RYX_ENOMEM);
-    for (;;) {
-        used += std::fread(buffer.get() + used, 1, capacity - used, file.get());
-        if (used < capacity)
-            break;
-        if (capacity >= (size_t{1} << 30)) {
-            ryx_run_fail(ryx, "%s: larger than 1 GiB", path);
-            return ryx_error(RYX_ERECORD);
-        }
-        void* grown = std::realloc(buffer.get(), capacity * 2);
-        if (!grown)
-            return ryx_error(RYX_ENOMEM);
-        buffer.release();
-        buffer.reset(static_cast<char*>(grown));
-        capacity *= 2;
+    if (length > (uint64_t{1} << 30)) {
+        ryx_run_fail(ryx, "%s: larger than 1 GiB", path);
+        return ryx_error(RYX_ERECORD);
     }
+    // One byte more than the size, so that a file that grew since is seen and read no further.
+    const auto capacity = static_cast<size_t>(length) + 1;
+    ryx_owned_t<char> buffer(static_cast<char*>(std::malloc(capacity)));
+    if (!buffer) {
+        ryx_run_fail(ryx, "%s: out of memory for %llu bytes", path,
+                     static_cast<unsigned long long>(capacity));
+        return ryx_error(RYX_ENOMEM);
+    }
+    const size_t used = std::fread(buffer.get(), 1, capacity, file.get());
     if (std::ferror(file.get())) {
         ryx_run_fail(ryx, "%s: cannot be read", path);
         return ryx_error(RYX_EOPEN);
     }
     *text = buffer.release();
-    *size = used;
+    *size = std::min(used, static_cast<size_t>(length));
     return true;
 }
 
@@ -191,7 +186,7 @@ bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end)
     if (!ryx_parse_record(text.get(), size, &record, reason, sizeof(reason))) {
         const ryx_errno_t code = ryx_errno;
         ryx_record_free(&record);
-        ryx_run_fail(ryx, "%s:%s", path, reason);
+        ryx_run_fail(ryx, "%s:%s", path, reason); // "path:12: ..." or "path: out of memory"
         return ryx_error(code);
     }
     ryx_stop_replay(ryx);

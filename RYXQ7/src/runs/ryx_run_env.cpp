@@ -61,6 +61,27 @@ static void ryx_env_reject(const char* name, const char* value, const char* why)
     std::fprintf(stderr, "RYXQ7: %s=\"%.200s\" ignored: %s\n", name, value, why);
 }
 
+static bool ryx_env_replay(ryx_t* ryx, const char* path)
+{
+    return ryx_replay_input(ryx, path, true);
+}
+
+static bool ryx_env_record(ryx_t* ryx, const char* path)
+{
+    return ryx_record_input(ryx, path);
+}
+
+// A failure to start is printed here, in the line that names the variable; failures later in
+// the run (a record that can no longer be written) print their own.
+static bool ryx_env_start(ryx_t* ryx, bool (*start)(ryx_t*, const char*), const char* path)
+{
+    ryx_run_t* run = ryx_ctx(ryx)->run;
+    run->from_environment = false;
+    const bool started = start(ryx, path);
+    run->from_environment = true;
+    return started;
+}
+
 void ryx_run_environment(ryx_t* ryx)
 {
     const char* step = std::getenv("RYXQ7_FIXED_STEP");
@@ -90,14 +111,16 @@ void ryx_run_environment(ryx_t* ryx)
         ryx_env_reject("RYXQ7_FRAMES", frames, "not a whole number of frames from 1");
     else if (frames)
         run->close_after = count;
-    if (record && !*record)
-        ryx_env_reject("RYXQ7_RECORD", record, "an empty path");
-    else if (record)
-        ryx_record_input(ryx, record); // a failure prints its own line
+    // The replay first: it reads its whole file before it returns, so a record made of the same
+    // run may then write over the same path.
     if (replay && !*replay)
         ryx_env_reject("RYXQ7_REPLAY", replay, "an empty path");
-    else if (replay)
-        ryx_replay_input(ryx, replay, true);
+    else if (replay && !ryx_env_start(ryx, ryx_env_replay, replay))
+        ryx_env_reject("RYXQ7_REPLAY", replay, ryx_run_error(ryx));
+    if (record && !*record)
+        ryx_env_reject("RYXQ7_RECORD", record, "an empty path");
+    else if (record && !ryx_env_start(ryx, ryx_env_record, record))
+        ryx_env_reject("RYXQ7_RECORD", record, ryx_run_error(ryx));
     if (capture && !ryx_capture(ryx, capture, 0, 0, 1))
         ryx_env_reject("RYXQ7_CAPTURE", capture,
                        ryx_errno == RYX_EBADEXT ? "neither a .gif file nor a pattern with one %d"

@@ -37,7 +37,7 @@ typedef struct ryx_event {
 typedef struct ryx_record {
     ryx_event_t* events;
     size_t count;
-    size_t capacity;
+    uint64_t last; // the last event's frame, 0 before the first
     uint64_t end;
     bool has_end;
 } ryx_record_t;

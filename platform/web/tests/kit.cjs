@@ -4,7 +4,7 @@
 // click; S offers a screenshot as a download, which the browser saves as a PNG; and a program
 // that aborts makes the page say so instead of "Running".
 //
-//   node platform/web/tests/kit.cjs CMAKE_PAGE EMCC_PAGE
+//   node platform/web/tests/kit.cjs CMAKE_PAGE EMCC_PAGE [SUBDIRECTORY_PAGE]
 'use strict';
 
 const fs = require('fs');
@@ -13,8 +13,8 @@ const path = require('path');
 const { serve, launch } = require('./browser.cjs');
 
 const pages = process.argv.slice(2);
-if (pages.length !== 2) {
-  console.error('usage: kit.cjs CMAKE_PAGE EMCC_PAGE');
+if (pages.length < 2 || pages.length > 3) {
+  console.error('usage: kit.cjs CMAKE_PAGE EMCC_PAGE [SUBDIRECTORY_PAGE]');
   process.exit(2);
 }
 const TIMEOUT_MS = 60000;

@@ -292,11 +292,17 @@ test('scene: the page draws the pixels the desktop draws', async (ctx) => {
 // scene --pixel-art: 48 x 40 logical pixels at scale 4 in the 256 x 192 canvas, the picture at
 // (32, 16), bars of 0x102030; logical pixel (x, y) is 0xXXYY40. Counts the pixels that differ,
 // rows bottom to top as GL reads them.
-function pixelArtFaults({ width, height, pixels }) {
+// Another canvas size: the scale and the picture's place as the library reckons them, whole
+// multiples centred.
+function pixelArtView(width, height) {
+  const scale = Math.floor(Math.min(width / 48, height / 40));
+  return { scale, x: Math.floor((width - 48 * scale) / 2), y: Math.floor((height - 40 * scale) / 2) };
+}
+function pixelArtFaults({ width, height, pixels }, view = { scale: 4, x: 32, y: 16 }) {
   let faults = 0;
   for (let y = 0; y < height; y++)
     for (let x = 0; x < width; x++) {
-      const lx = Math.floor((x - 32) / 4), ly = Math.floor((y - 16) / 4);
+      const lx = Math.floor((x - view.x) / view.scale), ly = Math.floor((y - view.y) / view.scale);
       const inside = lx >= 0 && lx < 48 && ly >= 0 && ly < 40;
       const want = inside ? [lx, ly, 0x40] : [0x10, 0x20, 0x30];
       const i = ((height - 1 - y) * width + x) * 4;
@@ -323,12 +329,65 @@ test('scene: integer scaling gives solid 4 x 4 blocks and bars, in the page as o
   await tab.close();
 });
 
+// Full screen granted: the canvas's backing store takes the screen's box (not the browser's
+// scaling of the windowed canvas to fit), the resize hook says so, the picture is whole
+// multiples centred as on the desktop, and a click maps to the logical pixel it shows.
+test('scene: full screen gives the canvas the screen\'s box, whole-multiple blocks and clicks on their logical pixels', async (ctx) => {
+  const { tab, log } = await open(ctx, 'scene.html', '?args=--pixel-art+--fullscreen', keepDrawingBuffer);
+  await framesShown(tab, 2);
+  await tab.click('#canvas');
+  await waitFor(tab, () => document.fullscreenElement === document.getElementById('canvas'));
+  const lineOf = async (prefix, after) => {
+    const deadline = Date.now() + TIMEOUT_MS;
+    for (;;) {
+      const line = log.out.slice(after).reverse().find((l) => l.startsWith(prefix));
+      if (line || Date.now() > deadline)
+        return line;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  };
+  const resized = await lineOf('resize ', 0);
+  const box = await tab.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return [Math.round(r.width), Math.round(r.height), Module.canvas.width, Module.canvas.height];
+  });
+  assertEqual(box.slice(2), box.slice(0, 2), 'the backing store is the full-screen box');
+  assertEqual(resized, `resize ${box[0]} ${box[1]}`, 'the resize hook\'s size');
+  const shown = await tab.evaluate(() => Module.ryxFrames | 0);
+  await framesShown(tab, shown + 2);
+  const got = await canvasPixels(tab);
+  assertEqual([got.width, got.height], box.slice(0, 2), 'drawing buffer size');
+  const view = pixelArtView(got.width, got.height);
+  assertEqual(pixelArtFaults(got, view), 0, `pixels off the blocks of ${view.scale} and bars`);
+  const clicks = log.out.length;
+  await tab.mouse.click(100, 150);
+  const click = await lineOf('click ', clicks);
+  assertEqual(click, `click ${Math.floor((100 - view.x) / view.scale)} ${Math.floor((150 - view.y) / view.scale)}`,
+              'the logical pixel under a click at (100, 150)');
+  await tab.keyboard.press('Escape');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertNoErrors(log);
+  await tab.close();
+});
+
 test('scene: ryx_screenshot in a page gives what it gives on the desktop', async (ctx) => {
   const line = desktop(['--frames', '3', '--screenshot']).trim();
   const { tab, log } = await open(ctx, 'scene.html', '?args=--frames+3+--screenshot');
   await programEnded(tab);
   assertEqual(await exitStatus(tab), 0, 'exit status');
   assertEqual(log.out, [line], 'printed');
+  assertNoErrors(log);
+  await tab.close();
+});
+
+test('scene: the glyph table of four fonts in the page is the desktop\'s byte for byte', async (ctx) => {
+  // FreeType built from Debian's source package with emcmake, against Debian's binary on Linux.
+  const lines = desktop(['--glyphs', '/usr/share/fonts']).trim().split('\n');
+  const { tab, log } = await open(ctx, 'scene.html', '?args=--glyphs+/usr/share/fonts');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertEqual(log.out, lines, 'glyph table');
   assertNoErrors(log);
   await tab.close();
 });
