@@ -52,27 +52,27 @@ extern "C" {
 
 /* Error numbers, stored in ryx_errno by a failing call. */
 typedef enum ryx_errno {
-    RYX_OK = 0,        /* no error has happened yet */
-    RYX_EBADEXT = 1,   /* the path of an XPMQ7 file does not contain ".xpmq7" */
-    RYX_EOPEN = 2,     /* a file could not be opened */
-    RYX_EBADPNG = 3,   /* a PNG file could not be decoded (a missing file included) */
-    RYX_EBADXPM = 4,   /* an XPMQ7 file is malformed */
-    RYX_EPOS = 5,      /* a position lies outside a texture or image */
-    RYX_EDIM = 6,      /* a width or height is 0, above 32767 or larger than its target */
-    RYX_EIMAGE = 7,    /* a null image in the image list, or an instance index not the image's */
-    RYX_EVERTEX = 8,   /* the vertex shader did not compile */
-    RYX_EFRAGMENT = 9, /* the fragment shader did not compile */
-    RYX_ESHADERS = 10, /* the shader program could not be created or linked */
-    RYX_ENOMEM = 11,   /* an allocation failed */
-    RYX_EGLAD = 12,    /* OpenGL 3.3 core entry points could not be loaded */
-    RYX_EGLFW = 13,    /* GLFW could not be initialised */
-    RYX_EWINDOW = 14,  /* the window could not be created */
-    RYX_ETOOBIG = 15,  /* a string is longer than the call takes (512 bytes; the clipboard's) */
-    RYX_ERANGE = 16,   /* a number is outside the range the call accepts */
-    RYX_EMAPPING = 17, /* gamepad mapping text that GLFW could not read */
-    RYX_ELIMIT = 18,   /* a picture or sound above ryx_set_pixel_limit or ryx_set_sample_limit */
-    RYX_ERECORD = 19,  /* an input record is malformed, truncated or of another version */
-    RYX_EBADFONT = 20, /* a font file is refused: not a font FreeType reads, or above 64 MiB */
+    RYX_OK = 0,         /* no error has happened yet */
+    RYX_EBADEXT = 1,    /* the path of an XPMQ7 file does not contain ".xpmq7" */
+    RYX_EOPEN = 2,      /* a file could not be opened */
+    RYX_EBADPNG = 3,    /* a PNG file could not be decoded (a missing file included) */
+    RYX_EBADXPM = 4,    /* an XPMQ7 file is malformed */
+    RYX_EPOS = 5,       /* a position lies outside a texture or image */
+    RYX_EDIM = 6,       /* a width or height is 0, above 32767 or larger than its target */
+    RYX_EIMAGE = 7,     /* a null image in the image list, or an instance index not the image's */
+    RYX_EVERTEX = 8,    /* the vertex shader did not compile */
+    RYX_EFRAGMENT = 9,  /* the fragment shader did not compile */
+    RYX_ESHADERS = 10,  /* the shader program could not be created or linked */
+    RYX_ENOMEM = 11,    /* an allocation failed */
+    RYX_EGLAD = 12,     /* OpenGL 3.3 core entry points could not be loaded */
+    RYX_EGLFW = 13,     /* GLFW could not be initialised */
+    RYX_EWINDOW = 14,   /* the window could not be created */
+    RYX_ETOOBIG = 15,   /* a string is longer than the call takes (512 bytes; the clipboard's) */
+    RYX_ERANGE = 16,    /* a number is outside the range the call accepts */
+    RYX_EMAPPING = 17,  /* gamepad mapping text that GLFW could not read */
+    RYX_ELIMIT = 18,    /* a picture or sound above ryx_set_pixel_limit or ryx_set_sample_limit */
+    RYX_ERECORD = 19,   /* an input record is malformed, truncated or of another version */
+    RYX_EBADFONT = 20,  /* a font file is refused: not a font FreeType reads, or above 64 MiB */
     RYX_EBADSOUND = 21, /* a sound file (WAV, Ogg Vorbis) is damaged or of a kind not read */
 } ryx_errno_t;
 

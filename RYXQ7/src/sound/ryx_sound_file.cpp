@@ -23,4 +23,3 @@ ryx_sound_t* ryx_load_sound(const char* path)
     ryx_error(RYX_EBADSOUND);
     return nullptr;
 }
-

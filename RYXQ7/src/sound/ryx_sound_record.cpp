@@ -63,4 +63,3 @@ void ryx_delete_sound(ryx_t* ryx, ryx_sound_t* sound)
                 voice.sound = nullptr;
     ryx_freen(2, sound->samples, sound);
 }
-
