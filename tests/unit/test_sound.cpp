@@ -1,7 +1,7 @@
 // Sound: the mixer against a model of its stated rules (volume, pan law, resampling, looping,
 // saturation, a voice ending mid-block, every voice busy); the fixed-step clock; a captured
-// run's WAV, the same twice and without a device; voices that allocate nothing; WAV and Ogg
-// files, good and hostile.
+// run's WAV, the same twice, without a device and on every system; voices that allocate nothing;
+// WAV and Ogg files, good and hostile.
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Sound.h"
 #include "ryx_test_alloc.h"
@@ -424,6 +424,17 @@ TEST_F(SoundRun, FixedStepCaptureWritesTheSameWavTwiceWithoutADevice)
     for (size_t i = 800; i < 1600; i++)
         music = music || sample(i, 0) != 0;
     EXPECT_TRUE(music);
+    // Every system mixes the same bytes (Windows under Wine, its Vorbis decoder on another C
+    // runtime's maths): the run Linux captured. RYXQ7_WRITE_GOLDEN=1 writes it again, on Linux,
+    // after a deliberate change of the mix.
+    const std::string golden = RYXQ7_SOURCE_DIR "/tests/data/sound/scene.wav";
+    if (std::getenv("RYXQ7_WRITE_GOLDEN") != nullptr)
+        std::ofstream(golden, std::ios::binary) << a;
+    const std::string recorded = ryx_test_read(golden);
+    ASSERT_EQ(recorded.size(), a.size()) << golden;
+    const auto differs = std::mismatch(a.begin(), a.end(), recorded.begin()).first - a.begin();
+    EXPECT_EQ(differs, std::ptrdiff_t(a.size()))
+        << "first byte unlike Linux's (" << golden << "): sample frame " << (differs - 44) / 4;
     // A step of 1/144 s: frames of 333 and 334 sample frames, the fraction carried.
     const std::string d = run("d", 1.0 / 144.0);
     EXPECT_EQ(d.size(), 44u + static_cast<size_t>(std::llround(12 * 48000.0 / 144.0)) * 4);
