@@ -5,6 +5,7 @@
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Sound.h"
 #include "ryx_test_alloc.h"
+#include "ryx_test_posix.h"
 #include "ryx_test_window.h"
 #include "sound/ryx_sound.h"
 
