@@ -56,8 +56,10 @@ void ryx_bench_mix(const ryx_bench_scene& scene, std::vector<int16_t>& out)
         voice.gain_right = 60000 - 1000 * v;
         voice.loop = true;
     }
-    for (uint32_t done = 0; done < ryx_bench_frames; done += RYX_MIX_BLOCK)
-        ryx_mix(&mixer, out.data() + done * 2, RYX_MIX_BLOCK);
+    for (uint32_t done = 0; done < ryx_bench_frames; done += RYX_MIX_BLOCK) {
+        const uint32_t left = ryx_bench_frames - done;
+        ryx_mix(&mixer, out.data() + size_t{done} * 2, left < RYX_MIX_BLOCK ? left : RYX_MIX_BLOCK);
+    }
 }
 
 // The same samples as a plain loop: every voice at its place, gains, sum, saturation; no

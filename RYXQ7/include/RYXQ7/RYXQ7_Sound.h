@@ -137,7 +137,8 @@ RYX_API bool ryx_set_master_volume(ryx_t* ryx, float volume);
 /*
  * Whether the mix reaches a sound device: false where the system has none, where it could not
  * be opened, once it disappeared (a headset unplugged: sound stops for the rest of the run),
- * and when the RYXQ7_SOUND variable is "off". The mixer, its clock and the capture work the same
+ * and when the RYXQ7_SOUND variable is "off"; in a page, until the first click or key press
+ * (browsers keep a page silent until then). The mixer, its clock and the capture work the same
  * either way. The first call opens the device (see ryx_play_sound).
  */
 RYX_API bool ryx_sound_heard(ryx_t* ryx);

@@ -103,15 +103,60 @@ bool ryx_mix_voice(ryx_voice_slot_t* voice, int32_t* acc, uint32_t frames)
     return true;
 }
 
+// The same for a voice at the mix's rate that stands on a whole frame, the common case: no
+// interpolation, and the end checked once per run instead of once per frame. The position's
+// fraction (below the 16 bits interpolation reads) is kept as ryx_mix_voice keeps it.
+template <uint32_t channels>
+bool ryx_mix_voice_whole(ryx_voice_slot_t* voice, int32_t* acc, uint32_t frames)
+{
+    const ryx_sound_t* sound = voice->sound;
+    const uint64_t length = sound->frames;
+    const uint64_t below = voice->position & 0xFFFFFFFFu;
+    const int64_t gain_left = voice->gain_left;
+    const int64_t gain_right = voice->gain_right;
+    uint64_t at = voice->position >> 32;
+    uint32_t i = 0;
+    while (i < frames) {
+        const uint64_t left_in_sound = length - at;
+        const uint32_t run = left_in_sound < frames - i ? static_cast<uint32_t>(left_in_sound)
+                                                        : frames - i;
+        const int16_t* samples = sound->samples + at * channels;
+        int32_t* out = acc + size_t{i} * 2;
+        for (uint32_t k = 0; k < run; k++) {
+            out[k * 2] += ryx_scale(samples[k * channels], gain_left);
+            out[k * 2 + 1] += ryx_scale(samples[k * channels + channels - 1], gain_right);
+        }
+        i += run;
+        at += run;
+        if (at == length) {
+            if (!voice->loop) {
+                voice->sound = nullptr;
+                return false;
+            }
+            at = 0;
+        }
+    }
+    voice->position = (at << 32) | below;
+    return true;
+}
+
 } // namespace
 
 void ryx_mix(ryx_mixer_t* mixer, int16_t* out, uint32_t frames)
 {
     int32_t acc[2 * RYX_MIX_BLOCK];
     std::memset(acc, 0, sizeof(int32_t) * 2 * frames);
-    for (ryx_voice_slot_t& voice : mixer->voices)
-        if (voice.sound)
+    for (ryx_voice_slot_t& voice : mixer->voices) {
+        if (!voice.sound)
+            continue;
+        const bool whole = voice.step == uint64_t{1} << 32 && (voice.position & 0xFFFF0000u) == 0;
+        if (whole && voice.sound->channels == 1)
+            ryx_mix_voice_whole<1>(&voice, acc, frames);
+        else if (whole)
+            ryx_mix_voice_whole<2>(&voice, acc, frames);
+        else
             ryx_mix_voice(&voice, acc, frames);
+    }
     if (mixer->music) {
         for (uint32_t i = 0; i < frames; i++) {
             int32_t left = 0;

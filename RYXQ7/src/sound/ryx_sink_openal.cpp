@@ -2,6 +2,7 @@
 // Emscripten's own in a page): one streaming source that the game's thread feeds with blocks of
 // the mix. OpenAL mixes on a thread of its own; the blocks are copied into its buffers by
 // alBufferData, so nothing of ours is shared with that thread and no thread of ours exists.
+#include "platform/ryx_platform.h"
 #include "sound/ryx_sound.h"
 
 #include <AL/al.h>
@@ -28,10 +29,9 @@
 #define ALC_HRTF_SOFT 0x1992
 #endif
 
-// Blocks the source may hold queued, and how far ahead of what the device plays the mix is kept
-// in real time: 1536 frames, 32 ms, made in blocks of at least 256 frames (5.3 ms).
+// Blocks the source may hold queued, made of at least 256 frames (5.3 ms) each; how far ahead of
+// what the device plays the mix is kept is the platform's (32 ms on the desktop).
 constexpr int ryx_sink_buffers = 16;
-constexpr uint32_t ryx_sink_ahead = 1536;
 constexpr uint32_t ryx_sink_grain = 256;
 
 struct ryx_sink {
@@ -66,14 +66,19 @@ ryx_sink_t* ryx_sink_open(void)
     if (!sink->device)
         return nullptr;
     // The mix's own rate, neither the renderer's head model nor its limiter: the device gets
-    // the samples as they were mixed.
-    const ALCint attributes[] = {ALC_FREQUENCY,
-                                 static_cast<ALCint>(RYX_MIX_RATE),
-                                 ALC_HRTF_SOFT,
-                                 ALC_FALSE,
-                                 ALC_OUTPUT_LIMITER_SOFT,
-                                 ALC_FALSE,
-                                 0};
+    // the samples as they were mixed. Each switch only where the device knows it: an attribute
+    // it does not know fails the context (Emscripten's OpenAL has no limiter).
+    ALCint attributes[7] = {ALC_FREQUENCY, static_cast<ALCint>(RYX_MIX_RATE)};
+    int count = 2;
+    if (alcIsExtensionPresent(sink->device, "ALC_SOFT_HRTF") == ALC_TRUE) {
+        attributes[count++] = ALC_HRTF_SOFT;
+        attributes[count++] = ALC_FALSE;
+    }
+    if (alcIsExtensionPresent(sink->device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
+        attributes[count++] = ALC_OUTPUT_LIMITER_SOFT;
+        attributes[count++] = ALC_FALSE;
+    }
+    attributes[count] = 0;
     sink->context = alcCreateContext(sink->device, attributes);
     if (!sink->context || !alcMakeContextCurrent(sink->context)) {
         if (sink->context)
@@ -146,9 +151,10 @@ static void ryx_sink_reclaim(ryx_sink_t* sink)
 uint32_t ryx_sink_room(ryx_sink_t* sink)
 {
     ryx_sink_reclaim(sink);
-    if (sink->queued_frames >= ryx_sink_ahead)
+    const uint32_t ahead = ryx_platform_sound_ahead();
+    if (sink->queued_frames >= ahead)
         return 0;
-    const uint32_t room = ryx_sink_ahead - sink->queued_frames;
+    const uint32_t room = ahead - sink->queued_frames;
     return room < ryx_sink_grain ? 0 : room;
 }
 

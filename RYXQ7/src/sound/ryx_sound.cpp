@@ -1,6 +1,7 @@
 // sound/ryx_sound.cpp - sounds as records, the voices and the music of a handle, and the mixer's
 // clock: what the frame loop mixes each frame, and where the mix goes (the device, the capture).
 #include "sound/ryx_sound.h"
+#include "platform/ryx_platform.h"
 #include "runs/ryx_runs.h"
 
 #include <cmath>
@@ -176,7 +177,7 @@ bool ryx_sound_heard(ryx_t* ryx)
         ryx_sink_close(mixer->sink);
         mixer->sink = nullptr;
     }
-    return mixer && mixer->sink;
+    return mixer && mixer->sink && !ryx_platform_sound_waiting();
 }
 
 // --- The clock ---
@@ -197,6 +198,9 @@ void ryx_sound_frame(ryx_t* ryx)
         ryx_sink_close(mixer->sink);
         mixer->sink = nullptr;
     }
+    // A page's audio waiting for its first click plays nothing: the mix meanwhile follows the
+    // clock as it does without a device, so a game's sounds keep their places in time.
+    const bool playing = mixer->sink && !ryx_platform_sound_waiting();
     uint64_t due = 0;
     if (ryx_clock.step > 0) {
         if (mixer->step != ryx_clock.step) {
@@ -211,7 +215,7 @@ void ryx_sound_frame(ryx_t* ryx)
         due = mixer->step_mixed + static_cast<uint64_t>(end) - mixer->mixed;
     } else {
         mixer->step = 0;
-        if (mixer->sink) {
+        if (playing) {
             due = ryx_sink_room(mixer->sink);
         } else {
             double seconds = ryx->delta_time;
@@ -224,7 +228,7 @@ void ryx_sound_frame(ryx_t* ryx)
     while (due > 0) {
         const uint32_t frames = due < RYX_MIX_BLOCK ? static_cast<uint32_t>(due) : RYX_MIX_BLOCK;
         ryx_mix(mixer, mixer->block, frames);
-        if (mixer->sink)
+        if (playing)
             ryx_sink_push(mixer->sink, mixer->block, frames);
         if (ctx->run && ctx->run->capture)
             ryx_capture_sound(ryx, mixer->block, frames);
