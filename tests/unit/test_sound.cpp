@@ -284,6 +284,8 @@ TEST(Mixer, PlayingStoppingAndSettingAllocateNothing)
     ryx_test_handle h;
     ryx_sound_t* sound = ryx_test_sound(std::vector<int16_t>(64, 5), 2, 44100);
     ASSERT_TRUE(ryx_set_master_volume(&h.ryx, 1)); // the first call makes the mixer
+    // Before arming: on Windows the C++ runtime is linked in, and its operator new is counted.
+    std::vector<int16_t> out(2 * RYX_MIX_BLOCK);
     ryx_test_fail_nth fail(1);
     for (int i = 0; i < 3 * RYX_VOICES; i++) {
         const ryx_voice_t voice = ryx_play_sound(&h.ryx, sound, 0.5f, 0.25f, i % 2 == 0);
@@ -292,7 +294,6 @@ TEST(Mixer, PlayingStoppingAndSettingAllocateNothing)
         if (i % 3 == 0)
             ryx_stop_voice(&h.ryx, voice);
     }
-    std::vector<int16_t> out(2 * RYX_MIX_BLOCK);
     ryx_mix(h.mixer(), out.data(), RYX_MIX_BLOCK);
     EXPECT_TRUE(ryx_set_master_volume(&h.ryx, 0.5f));
     EXPECT_EQ(ryx_test_alloc_count(), 0) << "an allocation was attempted";
