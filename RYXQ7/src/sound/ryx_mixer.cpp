@@ -118,8 +118,8 @@ bool ryx_mix_voice_whole(ryx_voice_slot_t* voice, int32_t* acc, uint32_t frames)
     uint32_t i = 0;
     while (i < frames) {
         const uint64_t left_in_sound = length - at;
-        const uint32_t run = left_in_sound < frames - i ? static_cast<uint32_t>(left_in_sound)
-                                                        : frames - i;
+        const uint32_t run =
+            left_in_sound < frames - i ? static_cast<uint32_t>(left_in_sound) : frames - i;
         const int16_t* samples = sound->samples + at * channels;
         int32_t* out = acc + size_t{i} * 2;
         for (uint32_t k = 0; k < run; k++) {

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -25,9 +24,32 @@ constexpr size_t ryx_vorbis_arena = size_t{1} << 20;
 // are examined: a longer one (pictures in its comments) is refused.
 constexpr size_t ryx_comment_most = size_t{1} << 24;
 
+// The comment header's bytes, grown as its segments are read (no container: the library has no
+// exceptions, and a shared build would export its template's code).
+struct ryx_packet {
+    unsigned char* bytes = nullptr;
+    size_t length = 0;
+    ryx_packet() = default;
+    ryx_packet(const ryx_packet&) = delete;
+    ryx_packet& operator=(const ryx_packet&) = delete;
+    ~ryx_packet() { std::free(bytes); }
+    size_t size() const { return length; }
+    unsigned char operator[](size_t i) const { return bytes[i]; }
+    // Room for more bytes at the end; NULL when there is no memory.
+    unsigned char* grow(size_t more)
+    {
+        auto* bigger = static_cast<unsigned char*>(std::realloc(bytes, length + more));
+        if (!bigger)
+            return nullptr;
+        bytes = bigger;
+        length += more;
+        return bytes + length - more;
+    }
+};
+
 bool ryx_comments_fit(FILE* file)
 {
-    std::vector<unsigned char> packet;
+    ryx_packet packet;
     int packets_ended = 0;
     while (packets_ended < 2) {
         unsigned char head[27];
@@ -42,9 +64,8 @@ bool ryx_comments_fit(FILE* file)
             if (packets_ended == 1) {
                 if (packet.size() + bytes > ryx_comment_most)
                     return false;
-                const size_t at = packet.size();
-                packet.resize(at + bytes);
-                if (std::fread(packet.data() + at, 1, bytes, file) != bytes)
+                unsigned char* end = bytes > 0 ? packet.grow(bytes) : nullptr;
+                if (bytes > 0 && (!end || std::fread(end, 1, bytes, file) != bytes))
                     return false;
             } else if (std::fseek(file, static_cast<long>(bytes), SEEK_CUR) != 0) {
                 return false;
