@@ -2,12 +2,10 @@
 # them, and a mangled one would be a function only C++ callers could reach. Weak symbols are the
 # inline C++ helpers of the units, which unoptimised builds emit; they are no part of the ABI.
 # mingw-w64's stdio header defines printf and scanf as inline C++ functions, emitted into each
-# object that calls them: the C library's, not ours. A PE object has no weak symbols: the
-# standard library's templates instantiated in a unit (std::vector's growth, say) are shown as
-# defined there, and they are the C++ library's too.
+# object that calls them: the C library's, not ours.
 set(RYXQ7_FOREIGN_SYMBOLS "^$")
 if(WIN32)
-    set(RYXQ7_FOREIGN_SYMBOLS "^_Z[0-9]+v?[fs]?n?(printf|scanf)|^_ZN?St")
+    set(RYXQ7_FOREIGN_SYMBOLS "^_Z[0-9]+v?[fs]?n?(printf|scanf)")
 endif()
 add_test(NAME Library.EveryDefinedSymbolHasCLinkage
          COMMAND sh -c "\"$0\" -g --defined-only \"$1\" | awk -v foreign=\"$2\" \
