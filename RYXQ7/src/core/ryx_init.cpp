@@ -83,6 +83,7 @@ ryx_t* ryx_init(int32_t width, int32_t height, const char* title, bool resize)
         ryx_error(RYX_EGLFW);
         return nullptr;
     }
+    ryx_platform_glfw_started();
     ryx_owned_t<ryx_t> ryx(ryx_calloc<ryx_t>(1));
     if (!ryx) {
         ryx_error(RYX_ENOMEM);

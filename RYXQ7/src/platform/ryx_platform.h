@@ -67,6 +67,8 @@ static inline bool ryx_write_stream(FILE* file, const void* data, size_t size)
 typedef struct GLFWmonitor GLFWmonitor;
 typedef struct GLFWwindow GLFWwindow;
 
+// Right after glfwInit: whatever the system needs once GLFW has loaded its libraries.
+void ryx_platform_glfw_started(void);
 // Window hints beyond the shared ones, given just before the window is created.
 void ryx_platform_window_hints(void);
 // The monitor for the window at start: the primary one when RYX_FULLSCREEN asks, or NULL.

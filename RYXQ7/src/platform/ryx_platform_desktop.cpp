@@ -21,6 +21,22 @@
 
 // --- Starting ---
 
+void ryx_platform_glfw_started(void)
+{
+#ifdef _WIN32
+    // GLFW loads XInput at glfwInit and frees it at glfwTerminate. Wine's XInput keeps a thread
+    // that reads the pads; freed under it, the thread runs on into unmapped code and the process
+    // dies after a clean run, at random. Pinned, the DLL stays until the process ends, which
+    // costs nothing on Windows, where GLFW would load it again at the next ryx_init anyway.
+    static const wchar_t* const xinputs[] = {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll",
+                                             L"xinput1_2.dll", L"xinput1_1.dll"};
+    for (const wchar_t* name : xinputs) {
+        HMODULE module = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, name, &module);
+    }
+#endif
+}
+
 void ryx_platform_window_hints(void)
 {
     // Windows and X11 size windows in pixels and leave scaling to the program; macOS and Wayland

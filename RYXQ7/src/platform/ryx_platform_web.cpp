@@ -110,6 +110,8 @@ EM_JS(void, ryx_web_js_set_cursor, (int cursor, int hidden), {
 
 // --- Starting ---
 
+void ryx_platform_glfw_started(void) {}
+
 void ryx_platform_window_hints(void)
 {
     // A canvas with alpha lets the page show through wherever blending left alpha below 1
