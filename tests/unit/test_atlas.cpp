@@ -14,6 +14,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -537,15 +538,7 @@ std::vector<uint8_t> bordered(const ryx_image_t* img)
 }
 
 // The glTexSubImage2D calls of the frames run while it lives: texture, width, rows.
-struct sent_rect {
-    GLuint texture;
-    GLsizei width;
-    GLsizei rows;
-    bool operator==(const sent_rect& o) const
-    {
-        return texture == o.texture && width == o.width && rows == o.rows;
-    }
-};
+using sent_rect = std::tuple<GLuint, GLsizei, GLsizei>;
 std::vector<sent_rect> g_sends;
 PFNGLTEXSUBIMAGE2DPROC g_real_send = nullptr;
 
@@ -554,7 +547,7 @@ void APIENTRY record_send(GLenum target, GLint level, GLint x, GLint y, GLsizei 
 {
     GLint texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    g_sends.push_back({static_cast<GLuint>(texture), w, h});
+    g_sends.emplace_back(static_cast<GLuint>(texture), w, h);
     g_real_send(target, level, x, y, w, h, format, type, pixels);
 }
 
