@@ -99,6 +99,19 @@ test-asan: lodepng-source
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SAN_ENV) $(XVFB) ctest --output-on-failure -LE no-sanitizer
 
+# The sound tests under ThreadSanitizer: OpenAL Soft mixes on a thread of its own beside the game's.
+# Mesa's llvmpipe (threads of its own, not instrumented) is left out by share/tsan.supp.
+TSAN_BUILD ?= build/tsan
+.PHONY: test-tsan
+test-tsan:
+	@scripts/bootstrap.sh build test
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_BUILD_TESTS=ON \
+		-DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF -DCMAKE_C_FLAGS=-fsanitize=thread \
+		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_sound test_sound_device
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/share/tsan.supp" \
+		$(XVFB) ctest --output-on-failure -R '^(Sound|Mixer)'
+
 bench:
 	@scripts/bootstrap.sh build bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRYXQ7_BUILD_BENCH=ON $(LIBRARY_ONLY)

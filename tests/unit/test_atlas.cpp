@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -494,6 +496,210 @@ TEST(Atlas, OnlySmallImagesTakeAPageRectangle)
     ASSERT_TRUE(ryx_resize_image(wide, 10, 10));
     EXPECT_NE(ryx_img_ctx(wide)->page, 0u);
     EXPECT_EQ(ryx_atlas_pages(ryx_ctx(ryx), nullptr), 1u);
+    ryx_terminate(ryx);
+}
+
+// --- Sending only what changed ---
+
+// What a page holds for an image, border and all, read from the page through a framebuffer
+// (glGetTexImage is not in GL ES), and what it ought to hold: the pixels with each edge repeated.
+std::vector<uint8_t> page_holds(const ryx_image_t* img)
+{
+    const ryx_image_context_t* c = ryx_img_ctx(img);
+    const GLsizei w = static_cast<GLsizei>(img->width + 2);
+    const GLsizei h = static_cast<GLsizei>(img->height + 2);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    GLuint fb = 0;
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c->texture, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(c->atlas_x - 1, c->atlas_y - 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glDeleteFramebuffers(1, &fb);
+    return out;
+}
+
+std::vector<uint8_t> bordered(const ryx_image_t* img)
+{
+    const uint32_t w = img->width;
+    const uint32_t h = img->height;
+    std::vector<uint8_t> out;
+    for (uint32_t y = 0; y < h + 2; y++)
+        for (uint32_t x = 0; x < w + 2; x++) {
+            const uint32_t sx = std::min(std::max(x, 1u) - 1, w - 1);
+            const uint32_t sy = std::min(std::max(y, 1u) - 1, h - 1);
+            const uint8_t* p = img->pixels + (static_cast<size_t>(sy) * w + sx) * 4;
+            out.insert(out.end(), p, p + 4);
+        }
+    return out;
+}
+
+// The glTexSubImage2D calls of the frames run while it lives: texture, width, rows.
+using sent_rect = std::tuple<GLuint, GLsizei, GLsizei>;
+std::vector<sent_rect> g_sends;
+PFNGLTEXSUBIMAGE2DPROC g_real_send = nullptr;
+
+void APIENTRY record_send(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h,
+                          GLenum format, GLenum type, const void* pixels)
+{
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    g_sends.emplace_back(static_cast<GLuint>(texture), w, h);
+    g_real_send(target, level, x, y, w, h, format, type, pixels);
+}
+
+struct send_log {
+    ryx_test_swap<PFNGLTEXSUBIMAGE2DPROC> swap{glad_glTexSubImage2D, record_send};
+    send_log()
+    {
+        g_real_send = swap.original();
+        g_sends.clear();
+    }
+};
+
+void set_bytes(uint8_t* p, uint32_t colour)
+{
+    p[0] = static_cast<uint8_t>(colour >> 24);
+    p[1] = static_cast<uint8_t>(colour >> 16);
+    p[2] = static_cast<uint8_t>(colour >> 8);
+    p[3] = static_cast<uint8_t>(colour);
+}
+
+using writer_fn = void (*)(ryx_image_t* img, uint32_t x, uint32_t y, uint32_t colour);
+
+// A page image written between frames, one pixel at a time, by each of the ways a program has:
+// the next frame draws the new pixel, the page holds exactly the pixels (its border included),
+// and only the rows that changed were sent, once however many instances show the image. A frame
+// after no write, or after writing what was already there, sends nothing.
+TEST(Atlas, PagesHoldThePixelsWhoeverWroteThemAndOnlyChangedRowsAreSent)
+{
+    ryx_set_setting(RYX_HEADLESS, 1);
+    ryx_t* ryx = ryx_init(width, height, "atlas", false);
+    ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+    ryx_image_t* img = ryx_new_image(ryx, 16, 12);
+    ryx_image_t* other = ryx_new_image(ryx, 8, 8);
+    ASSERT_TRUE(img && other);
+    ASSERT_NE(ryx_img_ctx(img)->page, 0u);
+    fill(img, 1);
+    fill(other, 2);
+    ASSERT_GE(ryx_image_to_window(ryx, img, 0, 0), 0);
+    ASSERT_GE(ryx_image_to_window(ryx, img, 100, 100), 0);
+    ASSERT_GE(ryx_image_to_window(ryx, other, 40, 0), 0);
+    const GLuint page = ryx_img_ctx(img)->texture;
+    const size_t bytes = size_t{16} * 12 * 4;
+
+    struct writer_case {
+        const char* name;
+        writer_fn write;
+    };
+    const writer_case writers[] = {
+        {"a store into pixels",
+         [](ryx_image_t* i, uint32_t x, uint32_t y, uint32_t c) {
+             set_bytes(i->pixels + (y * i->width + x) * 4, c);
+         }},
+        {"ryx_put_pixel", ryx_put_pixel},
+        {"a drawing call",
+         [](ryx_image_t* i, uint32_t x, uint32_t y, uint32_t c) {
+             ryx_fill_rect(i, static_cast<int32_t>(x), static_cast<int32_t>(y), 1, 1, c);
+         }},
+        {"memcpy of a whole picture",
+         [](ryx_image_t* i, uint32_t x, uint32_t y, uint32_t c) {
+             std::vector<uint8_t> picture(i->pixels, i->pixels + i->width * i->height * 4);
+             set_bytes(&picture[(y * i->width + x) * 4], c);
+             std::memcpy(i->pixels, picture.data(), picture.size());
+         }},
+    };
+    // The first and last rows are sent with the border row that repeats them.
+    const struct {
+        uint32_t x, y;
+        GLsizei rows;
+    } spots[] = {{0, 0, 2}, {15, 11, 2}, {7, 5, 1}, {15, 0, 2}, {0, 10, 1}};
+
+    ryx_test_frame frame(ryx);
+    {
+        send_log log;
+        frame.run();
+        EXPECT_EQ(g_sends, (std::vector<sent_rect>{{page, 18, 14},
+                                                   {page, 10, 10}})); // whole, the first time
+    }
+    const std::vector<uint8_t> first(img->pixels, img->pixels + bytes);
+    uint32_t colour = 0x10203000u;
+    for (const writer_case& w : writers) {
+        for (const auto& spot : spots) {
+            SCOPED_TRACE(testing::Message() << w.name << " at " << spot.x << ", " << spot.y);
+            colour += 0x01030500u;
+            w.write(img, spot.x, spot.y, colour | 0xFFu);
+            send_log log;
+            frame.run();
+            EXPECT_EQ(g_sends, (std::vector<sent_rect>{{page, 18, spot.rows}}));
+            EXPECT_EQ(frame.rgb(static_cast<int>(spot.x), static_cast<int>(spot.y)), colour >> 8);
+            EXPECT_EQ(frame.rgb(100 + static_cast<int>(spot.x), 100 + static_cast<int>(spot.y)),
+                      colour >> 8);
+            EXPECT_EQ(page_holds(img), bordered(img));
+            EXPECT_EQ(page_holds(other), bordered(other));
+        }
+    }
+    {
+        SCOPED_TRACE("nothing written, then the same colour written again");
+        send_log log;
+        frame.run();
+        const uint8_t* p = img->pixels + (5 * 16 + 7) * 4;
+        ryx_put_pixel(img, 7, 5,
+                      uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]);
+        frame.run();
+        EXPECT_TRUE(g_sends.empty());
+    }
+    {
+        SCOPED_TRACE("back to the first picture: rows 0, 5, 10 and 11 differ from the page");
+        std::memcpy(img->pixels, first.data(), bytes);
+        send_log log;
+        frame.run();
+        EXPECT_EQ(g_sends, (std::vector<sent_rect>{{page, 18, 14}}));
+        EXPECT_EQ(page_holds(img), bordered(img));
+    }
+    ryx_terminate(ryx);
+}
+
+// The copy of what a page holds is the rectangle's: an image that its page moves (the page grows
+// when another image needs room) or that a resize moves is sent whole at its next frame, its
+// pixels unchanged or not; off the pages and back again, the same.
+TEST(Atlas, AnImageMovedOnItsPageIsSentWhole)
+{
+    ryx_set_setting(RYX_HEADLESS, 1);
+    ryx_t* ryx = ryx_init(width, height, "atlas", false);
+    ASSERT_NE(ryx, nullptr) << ryx_strerror(ryx_errno);
+    ryx_image_t* img = ryx_new_image(ryx, 16, 12);
+    ASSERT_NE(img, nullptr);
+    fill(img, 3);
+    ASSERT_GE(ryx_image_to_window(ryx, img, 0, 0), 0);
+    ryx_test_frame frame(ryx);
+    frame.run();
+    auto sent_whole = [&](const char* what) {
+        SCOPED_TRACE(what);
+        send_log log;
+        frame.run();
+        const ryx_image_context_t* c = ryx_img_ctx(img);
+        ASSERT_NE(c->page, 0u);
+        EXPECT_EQ(g_sends,
+                  (std::vector<sent_rect>{{c->texture, static_cast<GLsizei>(img->width + 2),
+                                           static_cast<GLsizei>(img->height + 2)}}));
+        EXPECT_EQ(page_holds(img), bordered(img));
+    };
+    // 80 more images of 64 x 64 do not fit the first 512 x 512 page: it grows, in new storage.
+    const int32_t shape = ryx_img_ctx(img)->atlas_height;
+    for (int n = 0; n < 80; n++)
+        ASSERT_NE(ryx_new_image(ryx, 64, 64), nullptr);
+    ASSERT_NE(ryx_img_ctx(img)->atlas_height, shape);
+    sent_whole("the page grew");
+    ASSERT_TRUE(ryx_resize_image(img, 20, 10));
+    sent_whole("resized, its pixels left as the realloc left them");
+    ASSERT_TRUE(ryx_resize_image(img, 300, 10));
+    frame.run();
+    ASSERT_TRUE(ryx_resize_image(img, 20, 10));
+    sent_whole("back from a texture of its own");
     ryx_terminate(ryx);
 }
 

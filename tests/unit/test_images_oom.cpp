@@ -229,4 +229,41 @@ TEST_F(OutOfMemory, SpriteCallsAllocateOnlyToMakeOrGrowTheirTable)
     EXPECT_EQ(image_ctx->sprites[1].flags, RYX_SPRITE_MIRROR_X);
 }
 
+// A page image keeps a copy of what it sent, to send only what changes. Without memory for that
+// copy the image is sent whole from the pixels, every frame until the copy can be had, and is
+// drawn as the pixels are: no error, nothing kept.
+class OutOfMemoryOnPages : public OutOfMemory
+{
+  protected:
+    OutOfMemoryOnPages() { own_textures = false; }
+};
+
+TEST_F(OutOfMemoryOnPages, NoMemoryForTheCopyOfWhatWasSentSendsThePixelsWhole)
+{
+    ryx_test_frame frame(ryx);
+    frame.run(); // registers its hook, which allocates, before anything is armed
+    ryx_image_t* img = ryx_new_image(ryx, 4, 4);
+    ASSERT_NE(img, nullptr);
+    ASSERT_NE(ryx_img_ctx(img)->page, 0u);
+    ASSERT_EQ(ryx_image_to_window(ryx, img, 0, 0), 0);
+    for (uint32_t colour : {0xFF0000FFu, 0x00FF00FFu}) {
+        ryx_test_fill(img, colour);
+        ryx_errno = RYX_OK;
+        {
+            ryx_test_fail_nth fail(1);
+            frame.run();
+            EXPECT_TRUE(ryx_test_alloc_failed());
+            EXPECT_EQ(ryx_test_alloc_count(), 1) << "the copy, and nothing else";
+        }
+        EXPECT_EQ(ryx_img_ctx(img)->sent, nullptr);
+        EXPECT_EQ(ryx_errno, RYX_OK);
+        EXPECT_EQ(frame.rgb(1, 1), colour >> 8);
+    }
+    frame.run();
+    EXPECT_NE(ryx_img_ctx(img)->sent, nullptr);
+    ryx_test_fill(img, 0x0000FFFFu);
+    frame.run();
+    EXPECT_EQ(frame.rgb(1, 1), 0x0000FFu);
+}
+
 } // namespace

@@ -54,6 +54,7 @@ struct scene {
     ryx_t* ryx = nullptr;
     ryx_sound_t* tone = nullptr;
     fs::path heard;
+    fs::path mixed;
     int frames = 0;
     static void frame(void* param)
     {
@@ -62,9 +63,16 @@ struct scene {
             ryx_play_sound(s->ryx, s->tone, 0.9f, -0.4f, true);
         if (s->frames == 20)
             ryx_play_sound(s->ryx, s->tone, 0.5f, 0.7f, false);
-        // Until the device has played half a second, however long the machine takes for it.
-        std::error_code ignored;
-        if (fs::file_size(s->heard, ignored) > 44 + 24000 * 4 || ++s->frames > 2000000)
+        // Until the device has played half a second and the mix holds as much, however long the
+        // machine takes for either (a slow build feeds the device less than it plays).
+        const auto size = [](const fs::path& file) {
+            std::error_code missing;
+            const uintmax_t bytes = fs::file_size(file, missing);
+            return missing ? 0 : bytes; // not yet written: no size, not the error's -1
+        };
+        const uintmax_t half_second = 44 + 24000 * 4;
+        const bool enough = size(s->heard) > half_second && size(s->mixed) > half_second;
+        if (enough || ++s->frames > 2000000)
             ryx_close_window(s->ryx);
     }
 };
@@ -86,6 +94,7 @@ TEST(SoundDevice, TheWaveWriterReceivesTheMixSampleForSample)
     ryx_set_setting(RYX_HEADLESS, 1);
     scene s;
     s.heard = dir / "device.wav";
+    s.mixed = dir / "run.wav";
     s.ryx = ryx_init(64, 48, "device", false);
     ASSERT_NE(s.ryx, nullptr);
     s.tone = ryx_new_sound(997, 2, 48000);

@@ -232,7 +232,8 @@ RYX_API void ryx_set_setting(ryx_settings_t setting, int32_t value);
 
 /*
  * Runs frames until the window is asked to close: clear, projection, loop hooks, depth sort,
- * upload of every image with an enabled instance (once, from its pixels as they are then),
+ * upload of every image with an enabled instance (once, from its pixels as they are then: an
+ * image of at most 256 x 256 sends only the rows that differ from what it last sent),
  * drawing of every enabled instance, swap, event poll (where the input and window hooks run).
  * Returns at once if the window is already closing.
  * Errors:    RYX_EIMAGE   a null image in the image list (that frame draws nothing; the loop goes

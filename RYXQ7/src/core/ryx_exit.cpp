@@ -12,8 +12,8 @@
 static void ryx_free_image(void* content)
 {
     auto* image = static_cast<ryx_image_t*>(content);
-    ryx_freen(5, ryx_img_ctx(image)->sprites, image->context, image->pixels, image->instances,
-              image);
+    ryx_freen(6, ryx_img_ctx(image)->sprites, ryx_img_ctx(image)->sent, image->context,
+              image->pixels, image->instances, image);
 }
 
 void ryx_close_window(ryx_t* ryx)

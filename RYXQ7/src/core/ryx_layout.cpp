@@ -136,6 +136,7 @@ RYX_NEXT_FIELD(ryx_image_context_t, atlas_width, atlas_height, int32_t);
 RYX_NEXT_FIELD(ryx_image_context_t, atlas_height, owner, ryx_context*);
 RYX_NEXT_FIELD(ryx_image_context_t, owner, fixed, bool);
 RYX_NEXT_FIELD(ryx_image_context_t, fixed, opaque, bool);
+RYX_NEXT_FIELD(ryx_image_context_t, opaque, sent, uint8_t*);
 
 RYX_FIRST_FIELD(ryx_sprite_t, source_x, uint32_t);
 RYX_NEXT_FIELD(ryx_sprite_t, source_x, source_y, uint32_t);

@@ -22,8 +22,11 @@ bool ryx_image_list_intact(const ryx_context_t* ctx)
     return true;
 }
 
-// Callers write image->pixels directly and we keep no dirty flag, so the buffer is the only truth:
-// every image drawn is sent again, into the storage it got when made or resized.
+// Callers write image->pixels directly and no write can be seen, so the buffer is the only truth:
+// every image drawn is sent from it, into the storage it got when made or resized. A page image
+// sends only the rows that differ from its copy of what the page holds; an image with a texture
+// of its own (a side above 256: a canvas rewritten every frame, as a rule) is sent whole, where
+// keeping a copy would cost a full-size copy and comparison each frame it changed.
 static void ryx_upload_image(ryx_context_t* ctx, const ryx_image_t* image,
                              const ryx_image_context_t* image_ctx)
 {

@@ -1,9 +1,10 @@
 // ryx_atlas.cpp - atlas pages: small images share a few large textures, so that a scene of many
 // images binds few textures and its batches take the one-sampler program. Rectangles are placed
 // by stb_rect_pack, a skyline packer. It cannot free a rectangle, so a page counts the area given
-// back to it and is packed afresh from its live images once that area is worth having. Nothing on
-// a page needs keeping between scenes (every image drawn is sent again, border and all), so
-// packing afresh, or growing the texture, moves images for the cost of the packing alone.
+// back to it and is packed afresh from its live images once that area is worth having. Each image
+// keeps a copy of what its rectangle holds, and a scene sends only the rows that differ from it;
+// an image that packing afresh, or growing the texture, moves loses its copy and is sent whole
+// the next time it is drawn, so moving costs the packing and that one upload.
 #include "RYXQ7/RYXQ7.h"
 #include "render/ryx_render.h"
 #include "ryx_internal.h"
@@ -98,6 +99,9 @@ static void ryx_page_storage(const ryx_atlas_page_t* page)
 static void ryx_assign(ryx_image_context_t* image_ctx, const ryx_atlas_page_t* page, uint32_t index,
                        const stbrp_rect& rect)
 {
+    // A new rectangle, or the old one in storage given anew: nothing in it is known.
+    std::free(image_ctx->sent);
+    image_ctx->sent = nullptr;
     image_ctx->page = index + 1;
     image_ctx->texture = page->texture;
     image_ctx->atlas_x = rect.x + 1;
@@ -261,6 +265,8 @@ void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint3
 {
     const uint32_t index = image_ctx->page - 1;
     ryx_atlas_page_t* page = ctx->atlas.pages[index];
+    std::free(image_ctx->sent);
+    image_ctx->sent = nullptr;
     image_ctx->page = 0;
     image_ctx->texture = 0;
     if (--page->live > 0) {
@@ -284,27 +290,83 @@ void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint3
     }
 }
 
-void ryx_atlas_upload(ryx_context_t* ctx, const ryx_image_t* image)
+// The image with a copy of each edge around it (the corners repeat the corner pixels), so that a
+// sample that strays past an edge reads what an own texture's clamp would give: out has
+// height + 2 rows of width + 2 pixels.
+static void ryx_border_image(uint8_t* out, const ryx_image_t* image)
 {
-    // The image with a copy of each edge around it (the corners repeat the corner pixels), so
-    // that a sample that strays past an edge reads what an own texture's clamp would give.
-    const ryx_image_context_t* image_ctx = ryx_img_ctx(image);
-    const uint32_t width = image->width;
     const uint32_t height = image->height;
-    const size_t row = static_cast<size_t>(width) * 4;
-    uint8_t* out = ctx->atlas.staging;
+    const size_t row = static_cast<size_t>(image->width) * 4;
     for (uint32_t y = 0; y < height + 2; y++) {
-        const uint32_t from = y == 0 ? 0 : std::min(y - 1, height - 1);
-        const uint8_t* src = image->pixels + from * row;
+        const uint8_t* src = image->pixels + (y == 0 ? 0 : std::min(y - 1, height - 1)) * row;
         std::memcpy(out, src, 4);
         std::memcpy(out + 4, src, row);
         std::memcpy(out + 4 + row, src + row - 4, 4);
         out += row + 8;
     }
+}
+
+// Brings the bordered copy `sent` up to the image's pixels, row by row, and returns the span of
+// its rows that changed, [*first, *last] (empty: *first > *last). A row that matches costs one
+// comparison and no write. Exact: the copy is the page's content, not a digest of it.
+static void ryx_border_changes(uint8_t* sent, const ryx_image_t* image, uint32_t* first,
+                               uint32_t* last)
+{
+    const uint32_t height = image->height;
+    const size_t row = static_cast<size_t>(image->width) * 4;
+    const size_t stride = row + 8;
+    *first = height + 2;
+    *last = 0;
+    for (uint32_t y = 0; y < height; y++) {
+        const uint8_t* src = image->pixels + y * row;
+        uint8_t* out = sent + (y + 1) * stride;
+        if (std::memcmp(out + 4, src, row) == 0)
+            continue;
+        std::memcpy(out, src, 4);
+        std::memcpy(out + 4, src, row);
+        std::memcpy(out + 4 + row, src + row - 4, 4);
+        *first = std::min(*first, y + 1);
+        *last = y + 1;
+    }
+    if (*first > *last)
+        return;
+    // The border rows repeat the first and last rows.
+    if (*first == 1) {
+        std::memcpy(sent, sent + stride, stride);
+        *first = 0;
+    }
+    if (*last == height) {
+        std::memcpy(sent + (height + 1) * stride, sent + height * stride, stride);
+        *last = height + 1;
+    }
+}
+
+void ryx_atlas_upload(ryx_context_t* ctx, const ryx_image_t* image)
+{
+    // Pixels are written directly and no write can be seen, so the page's copy of each image is
+    // kept and compared with: what the page holds is what the pixels held when this scene began,
+    // and rows that match are not sent. Without memory for the copy, everything is sent.
+    ryx_image_context_t* image_ctx = ryx_img_ctx(image);
+    const uint32_t width = image->width;
+    const uint32_t height = image->height;
+    const size_t stride = (static_cast<size_t>(width) + 2) * 4;
+    uint32_t first = 0;
+    uint32_t last = height + 1;
+    uint8_t* rows = image_ctx->sent;
+    if (rows) {
+        ryx_border_changes(rows, image, &first, &last);
+        if (first > last)
+            return;
+    } else {
+        image_ctx->sent = static_cast<uint8_t*>(std::malloc(stride * (height + 2)));
+        rows = image_ctx->sent ? image_ctx->sent : ctx->atlas.staging;
+        ryx_border_image(rows, image);
+    }
     glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, image_ctx->atlas_x - 1, image_ctx->atlas_y - 1,
-                    static_cast<GLsizei>(width + 2), static_cast<GLsizei>(height + 2), GL_RGBA,
-                    GL_UNSIGNED_BYTE, ctx->atlas.staging);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, image_ctx->atlas_x - 1,
+                    image_ctx->atlas_y - 1 + static_cast<GLint>(first),
+                    static_cast<GLsizei>(width + 2), static_cast<GLsizei>(last - first + 1),
+                    GL_RGBA, GL_UNSIGNED_BYTE, rows + first * stride);
 }
 
 void ryx_atlas_free(ryx_context_t* ctx)

@@ -52,14 +52,16 @@ void ryx_colour_free(ryx_context_t* ctx);
 // Gives the image (its size already set, its context's `owner` too) a rectangle in a page and
 // points its context at it. False when it is too large, the atlas is off, or a page could not be
 // had (no memory): the caller then gives it a texture of its own, as it would anyway. Placing
-// may move other images within their page: harmless between scenes, since every image drawn is
-// sent again, and never called during one.
+// may move other images within their page: harmless between scenes, since a moved image loses
+// its copy of what was sent and is sent whole when next drawn, and never called during one.
 bool ryx_atlas_place(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
                      uint32_t height);
-// Gives back the image's rectangle (its context then has `page` 0 and `texture` 0).
+// Gives back the image's rectangle (its context then has `page` 0, `texture` 0, `sent` NULL).
 void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint32_t width,
                        uint32_t height);
-// Sends the image's pixels, with their border, into its rectangle.
+// Sends the image's pixels, with their border, into its rectangle: the rows that differ from
+// what was last sent there, or all of them the first time, after a move, or without memory for
+// the copy that the comparison needs.
 void ryx_atlas_upload(ryx_context_t* ctx, const ryx_image_t* image);
 // Frees the page records at teardown; their textures went with the GL context.
 void ryx_atlas_free(ryx_context_t* ctx);
