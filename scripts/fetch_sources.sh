@@ -4,8 +4,8 @@
 # prebuilt binary.
 #
 #   scripts/fetch_sources.sh DEST [glfw3] [lodepng] [libstb] [giflib] [libdeflate] [freetype]
-#                                [openal-soft] [googletest]
-#                                                                      (default: all eight)
+#                                [googletest]
+#                                                                      (default: all seven)
 #
 # Each package ends up unpacked in DEST/<package>/, with DEST/<package>/.complete written last:
 # a folder without it is from a run that failed half-way, and is unpacked again. A second run
@@ -19,25 +19,22 @@ set -euo pipefail
 
 # Pinned, so that every machine builds the same code. glfw3 is the 3.3 line the Linux build
 # links; lodepng, libstb (stb_rect_pack.h, the atlas pages' packer), giflib (captured GIFs),
-# libdeflate (LodePNG's inflate), freetype (fonts), openal-soft (the sound device) and googletest
-# are the versions Debian's binary packages are built from. openal-soft's version carries an
-# epoch ("1:"), which apt wants in pkg=version and the .dsc's Version has, but its file names do
-# not.
+# libdeflate (LodePNG's inflate), freetype (fonts) and googletest are the versions Debian's binary
+# packages are built from.
 declare -A VERSION=([glfw3]=3.3.8-1 [lodepng]=0.0~git20220618.b4ed2cd-3
                     [libstb]=0.0~git20220908.8b5f1f3+ds-1 [giflib]=5.2.1-2.5+deb12u1
-                    [libdeflate]=1.14-1 [freetype]=2.12.1+dfsg-5+deb12u4
-                    [openal-soft]=1:1.19.1-2)
+                    [libdeflate]=1.14-1 [freetype]=2.12.1+dfsg-5+deb12u4)
 SUITE=${RYXQ7_DEBIAN_SUITE:-bookworm}
 MIRROR=${RYXQ7_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
 
 die() { echo "fetch_sources: $*" >&2; exit 1; }
 
-[ $# -ge 1 ] || die "usage: $0 DEST [glfw3] [lodepng] [libstb] [giflib] [libdeflate] [freetype] [openal-soft] [googletest]"
+[ $# -ge 1 ] || die "usage: $0 DEST [glfw3] [lodepng] [libstb] [giflib] [libdeflate] [freetype] [googletest]"
 dest=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
 wanted=("$@")
-[ ${#wanted[@]} -gt 0 ] || wanted=(glfw3 lodepng libstb giflib libdeflate freetype openal-soft googletest)
+[ ${#wanted[@]} -gt 0 ] || wanted=(glfw3 lodepng libstb giflib libdeflate freetype googletest)
 
 apt_dir=$dest/.apt
 apt_opts=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts="$apt_dir/parts"
@@ -104,7 +101,7 @@ fetch_googletest() {
 for pkg in "${wanted[@]}"; do
     [ -f "$dest/$pkg/.complete" ] && continue
     case $pkg in
-        glfw3|lodepng|libstb|giflib|libdeflate|freetype|openal-soft) fetch_debian "$pkg" ;;
+        glfw3|lodepng|libstb|giflib|libdeflate|freetype) fetch_debian "$pkg" ;;
         googletest) fetch_googletest ;;
         *) die "unknown package '$pkg'" ;;
     esac
