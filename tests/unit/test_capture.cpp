@@ -145,8 +145,9 @@ class Capture : public ::testing::Test
         dir = fs::temp_directory_path() /
               ("ryx_capture_" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(std::rand()));
-        // The name repeats from run to run: what a run that was stopped left goes first.
+               std::to_string(getpid()));
+        // The name repeats when a process id comes back: what a run that was stopped left goes
+        // first. Two runs at once (two checkouts) never share it.
         std::error_code ignored;
         fs::remove_all(dir, ignored);
         fs::create_directories(dir);
