@@ -99,6 +99,19 @@ test-asan: lodepng-source
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SAN_ENV) $(XVFB) ctest --output-on-failure -LE no-sanitizer
 
+# The sound tests under ThreadSanitizer: OpenAL Soft mixes on a thread of its own beside the game's.
+# Mesa's llvmpipe (threads of its own, not instrumented) is left out by share/tsan.supp.
+TSAN_BUILD ?= build/tsan
+.PHONY: test-tsan
+test-tsan:
+	@scripts/bootstrap.sh build test
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYXQ7_BUILD_TESTS=ON \
+		-DRYXQ7_BUILD_GAME=OFF -DRYXQ7_BUILD_EXAMPLES=OFF -DCMAKE_C_FLAGS=-fsanitize=thread \
+		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_sound test_sound_device
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/share/tsan.supp" \
+		$(XVFB) ctest --output-on-failure -R '^(Sound|Mixer)'
+
 bench:
 	@scripts/bootstrap.sh build bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRYXQ7_BUILD_BENCH=ON $(LIBRARY_ONLY)
@@ -108,7 +121,7 @@ bench:
 # new inputs go to fuzz/corpus-work (not committed), crash inputs to fuzz/<target>/regressions,
 # which `make test` replays from then on: commit them with the fix.
 FUZZ_TIME ?= 300
-FUZZ_TARGETS := xpmq7 png record font
+FUZZ_TARGETS := xpmq7 png record font wav ogg
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-fno-omit-frame-pointer -g
 
@@ -217,7 +230,8 @@ $(WEB_NODE)/node_modules/.installed: platform/web/tests/package.json platform/we
 # The pages in headless Chromium, beside the desktop build of the same scene under Xvfb.
 test-web: web $(WEB_NODE)/node_modules/.installed
 	$(WEB_ENV) python3 tools/check_symbols.py emnm $(WEB_BUILD)/lib/libryxq7.a \
-		tests/data/public_symbols.txt RYXQ7/include/RYXQ7/RYXQ7.h RYXQ7/include/RYXQ7/RYXQ7_Input.h
+		tests/data/public_symbols.txt RYXQ7/include/RYXQ7/RYXQ7.h RYXQ7/include/RYXQ7/RYXQ7_Input.h \
+		RYXQ7/include/RYXQ7/RYXQ7_Sound.h
 	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target web_scene
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules $(XVFB) \

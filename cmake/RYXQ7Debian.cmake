@@ -4,7 +4,7 @@
 set(CPACK_DEBIAN_PACKAGE_NAME libryxq7-dev)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libglfw3-dev (>= 3.3), liblodepng-dev, libdeflate-dev, libgif-dev, libfreetype-dev")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libglfw3-dev (>= 3.3), liblodepng-dev, libdeflate-dev, libgif-dev, libfreetype-dev, libopenal-dev")
 set(CPACK_PACKAGE_CONTACT "RYXQ7 developers <ryxq7@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small 2D graphics library with a C ABI (static library)")
 # Lines of at most 80 characters: Debian's tools show them as they are.

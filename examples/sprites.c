@@ -4,7 +4,9 @@
  * one of them walks to and fro, changing frame as it goes and facing the way it walks, and
  * flashes white each time it turns. A gem fades in and out, the front row wears team colours
  * (flashes part way towards each colour), and a sprite clicked flashes and scores. The world
- * scrolls and zooms under a camera while the score and the help stay where they are.
+ * scrolls and zooms under a camera while the score and the help stay where they are. Music plays
+ * throughout; the walker's turns and a picked-up sprite make a bounce, panned to where it
+ * happens (the sounds are made by tools/make_sounds.py).
  *
  *   mouse        drag a sprite (the front-most one under the cursor); a click flashes it
  *   Tab          select the next sprite, also a disabled one
@@ -24,6 +26,7 @@
  *   sprites [--frames N]   ends by itself after N frames
  */
 #include <RYXQ7/RYXQ7.h>
+#include <RYXQ7/RYXQ7_Sound.h>
 
 #include "example_frames.h"
 
@@ -65,6 +68,7 @@ typedef struct scene {
     ryx_image_t* balls; /* the sheet */
     ryx_image_t* gem;
     ryx_image_t* status;
+    ryx_sound_t* bounce;
     ryx_image_t* score_text;
     int walker; /* the sprite that walks */
     int fader;  /* the gem that fades */
@@ -114,6 +118,14 @@ static bool show(const sprite_t* s)
            ryx_set_instance_scale(s->image, s->index, (float)s->scale, (float)s->scale) &&
            ryx_set_instance_mirror(s->image, s->index, s->facing_left, false) &&
            ryx_set_instance_rotation(s->image, s->index, 90.0f * (float)s->turn, centre, centre);
+}
+
+/* The bounce, panned from the left edge (-1) to the right (1) by x, and no louder than volume. */
+static void bounce_at(scene_t* sc, int32_t x, float volume)
+{
+    float pan = (float)x / 400.0f - 1.0f;
+    pan = pan < -1.0f ? -1.0f : pan > 1.0f ? 1.0f : pan;
+    ryx_play_sound(sc->ryx, sc->bounce, volume, pan, false);
 }
 
 static void fail(scene_t* sc, const char* what)
@@ -258,6 +270,7 @@ static void walk(scene_t* sc)
     bool stepped = sc->frame % WALK_STEP == 0;
     if (turned) {
         s->facing_left = !s->facing_left;
+        bounce_at(sc, in->x, 0.5f);
         s->flash = FLASH;
     }
     if (stepped)
@@ -319,6 +332,7 @@ static void mouse(mouse_button_t button, action_t action, modifier_key_t mods, v
     sc->grab_x = x - in->x;
     sc->grab_y = y - in->y;
     sc->status_dirty = true;
+    bounce_at(sc, x, 1.0f);
 }
 
 static void cursor(double x, double y, void* param)
@@ -434,6 +448,11 @@ static bool build(scene_t* sc)
     if (!sc->balls)
         return false;
 
+    /* Silent, not failing, where the machine has no sound device (ryx_sound_heard says which). */
+    sc->bounce = ryx_load_sound(EXAMPLE_ASSETS "/bounce.wav");
+    if (!sc->bounce || !ryx_play_music(ryx, EXAMPLE_ASSETS "/music.ogg", 0.5f, true))
+        return false;
+
     ryx_xpm_t* gem = ryx_load_xpmq7(EXAMPLE_ASSETS "/gem.xpmq7");
     if (!gem)
         return false;
@@ -496,6 +515,7 @@ int main(int argc, char** argv)
     if (!build(&sc)) {
         fprintf(stderr, "sprites: setup: %s\n", ryx_strerror(ryx_errno));
         ryx_terminate(sc.ryx); /* frees whatever images were made before the failure */
+        ryx_delete_sound(NULL, sc.bounce);
         return 1;
     }
     sc.status_dirty = true;
@@ -506,6 +526,7 @@ int main(int argc, char** argv)
     ryx_loop(sc.ryx);
     ryx_errno_t err = ryx_errno; /* never cleared by the library: any failure on the way */
     ryx_terminate(sc.ryx);
+    ryx_delete_sound(NULL, sc.bounce); /* after the mixer that played it */
     if (sc.failed || err != RYX_OK) {
         fprintf(stderr, "sprites: %s\n", ryx_strerror(err));
         return 1;

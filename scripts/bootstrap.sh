@@ -16,7 +16,8 @@ set -euo pipefail
 group_build=(
     g++ make cmake pkg-config               # toolchain
     libglfw3-dev liblodepng-dev libgl-dev   # the library's dependencies
-    libstb-dev                              # stb_rect_pack.h, the atlas pages' packer
+    libstb-dev                              # stb_rect_pack.h, the atlas pages' packer; stb_vorbis.h
+    libopenal-dev                           # OpenAL Soft: the sound device
     libgif-dev                              # giflib: captured runs as animated GIFs
     libdeflate-dev                          # libdeflate: inflates PNG image data for LodePNG
     libfreetype-dev                         # FreeType: fonts (TrueType, OpenType, BDF, PCF)
@@ -36,6 +37,7 @@ group_test=(
     valgrind                                # the memcheck runs of the demo and an example
     clang-format                            # make format-check
     git                                     # format-check lists the tracked sources
+    vorbis-tools                            # oggenc: tools/make_sounds.py's Ogg files
     fonts-dejavu-core                       # fonts the text tests load: scalable, with kerning,
     xfonts-base fonts-droid-fallback        # ... PCF pixel fonts, and CJK for the fallback
 )

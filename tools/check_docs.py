@@ -47,7 +47,8 @@ import subprocess
 import sys
 import urllib.parse
 
-HEADERS = ["RYXQ7/include/RYXQ7/RYXQ7.h", "RYXQ7/include/RYXQ7/RYXQ7_Input.h"]
+HEADERS = ["RYXQ7/include/RYXQ7/RYXQ7.h", "RYXQ7/include/RYXQ7/RYXQ7_Input.h",
+           "RYXQ7/include/RYXQ7/RYXQ7_Sound.h"]
 ERROR_TABLE = "RYXQ7/src/core/ryx_error.cpp"
 REFERENCE = "docs/reference.md"
 ERROR_ENUM = "ryx_errno_t"

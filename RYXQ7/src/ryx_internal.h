@@ -379,6 +379,8 @@ typedef struct ryx_context {
     // environment, asks for it).
     struct ryx_run* run;
     ryx_camera_t camera;
+    // The mixer of sound/, made by the first sound call or capture (NULL until then).
+    struct ryx_mixer* mixer;
 #ifdef RYXQ7_TEST_SEAMS
     ryx_test_seams_t test;
 #endif

@@ -8,7 +8,8 @@ if(Python3_FOUND)
              COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_symbols.py
                      ${CMAKE_NM} $<TARGET_FILE:ryxq7> ${PROJECT_SOURCE_DIR}/tests/data/public_symbols.txt
                      ${PROJECT_SOURCE_DIR}/RYXQ7/include/RYXQ7/RYXQ7.h
-                     ${PROJECT_SOURCE_DIR}/RYXQ7/include/RYXQ7/RYXQ7_Input.h)
+                     ${PROJECT_SOURCE_DIR}/RYXQ7/include/RYXQ7/RYXQ7_Input.h
+                     ${PROJECT_SOURCE_DIR}/RYXQ7/include/RYXQ7/RYXQ7_Sound.h)
     set_tests_properties(Library.PublicSymbolsAreTheListedOnes PROPERTIES LABELS no-sanitizer)
 endif()
 # The library's units call one another one way only: no unit reaches, through others, back to a

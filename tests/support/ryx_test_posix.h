@@ -1,5 +1,5 @@
-// ryx_test_posix.h - the POSIX temporary-file calls the tests use, for Windows, whose C library
-// has none of them. Elsewhere it only includes <unistd.h>.
+// ryx_test_posix.h - the POSIX temporary-file and environment calls the tests use, for Windows,
+// whose C library has none of them. Elsewhere it only includes <unistd.h>.
 #ifndef RYX_TEST_POSIX_H
 #define RYX_TEST_POSIX_H
 
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -66,6 +67,13 @@ inline char* mkdtemp(char* pattern)
             return nullptr;
     }
     return nullptr;
+}
+
+inline int setenv(const char* name, const char* value, int overwrite)
+{
+    if (!overwrite && std::getenv(name) != nullptr)
+        return 0;
+    return _putenv_s(name, value) == 0 ? 0 : -1;
 }
 
 inline ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)

@@ -5,6 +5,7 @@
  */
 #include <RYXQ7/RYXQ7.h>
 #include <RYXQ7/RYXQ7_Input.h>
+#include <RYXQ7/RYXQ7_Sound.h>
 
 #include <limits.h>
 #include <stdio.h>
@@ -46,7 +47,7 @@ static void count_and_close(void* param)
 
 static void check_errors_and_settings(void)
 {
-    const int outside[] = {-1, RYX_EBADFONT + 1, 1000, INT_MIN, INT_MAX};
+    const int outside[] = {-1, RYX_EBADSOUND + 1, 1000, INT_MIN, INT_MAX};
     int32_t before[6];
     size_t i;
     int s;
@@ -54,8 +55,8 @@ static void check_errors_and_settings(void)
     CHECK(strcmp(ryx_strerror(RYX_OK), "No Errors") == 0);
     CHECK(strcmp(ryx_strerror(RYX_ETOOBIG), "String is too big to be drawn") == 0);
     CHECK(strcmp(ryx_strerror(RYX_EMAPPING), "Gamepad mapping text could not be read") == 0);
-    CHECK(strcmp(ryx_strerror(RYX_ELIMIT), "Picture has more pixels than the load limit allows") ==
-          0);
+    CHECK(strcmp(ryx_strerror(RYX_ELIMIT),
+                 "Picture or sound is larger than the load limit allows") == 0);
     CHECK(strcmp(ryx_strerror(RYX_EBADFONT), "Font file is invalid or unsupported") == 0);
     for (i = 0; i < sizeof(outside) / sizeof(outside[0]); i++)
         CHECK(strcmp(ryx_strerror((ryx_errno_t)outside[i]), "Unknown error") == 0);
@@ -156,6 +157,20 @@ static void check_drawing(void)
     ryx_fill_rect(NULL, 0, 0, 1, 1, 0xFFFFFFFFu);
     CHECK(ryx_flood_fill(NULL, 0, 0, 0xFFFFFFFFu));
     CHECK(ryx_errno == RYX_OK);
+}
+
+/* A sound written from C: the record's layout is the one the mixer reads. */
+static void check_sound(void)
+{
+    ryx_sound_t* sound = ryx_new_sound(4, 2, RYX_MIX_RATE);
+    CHECK(sound && sound->frames == 4 && sound->channels == 2 && sound->rate == 48000);
+    if (sound) {
+        sound->samples[7] = -32768;
+        CHECK(sound->samples[0] == 0);
+    }
+    ryx_delete_sound(NULL, sound);
+    CHECK(ryx_new_sound(4, 3, RYX_MIX_RATE) == NULL && ryx_errno == RYX_ERANGE);
+    ryx_errno = RYX_OK;
 }
 
 /* Fonts from C: the built-in one through the font calls, and a refused load. */
@@ -326,6 +341,7 @@ int main(void)
 
     check_errors_and_settings();
     check_drawing();
+    check_sound();
     check_fonts();
     check_pixel_limit();
     check_window();

@@ -145,8 +145,9 @@ class Capture : public ::testing::Test
         dir = fs::temp_directory_path() /
               ("ryx_capture_" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(std::rand()));
-        // The name repeats from run to run: what a run that was stopped left goes first.
+               std::to_string(getpid()));
+        // The name repeats when a process id comes back: what a run that was stopped left goes
+        // first. Two runs at once (two checkouts) never share it.
         std::error_code ignored;
         fs::remove_all(dir, ignored);
         fs::create_directories(dir);
@@ -282,8 +283,9 @@ TEST_F(Capture, FramesOfMoreThan256ColoursAreQuantized)
 TEST_F(Capture, PatternSavesEveryNthFrameFromFirstForCount)
 {
     ASSERT_TRUE(run((dir / "%%shot-%04d.png").string(), 12, 2, 3, 3));
-    EXPECT_EQ(files(),
-              (std::vector<std::string>{"%shot-0002.png", "%shot-0005.png", "%shot-0008.png"}));
+    // The mix of frames 2 to 8 beside them (tests/unit/test_sound.cpp checks its samples).
+    EXPECT_EQ(files(), (std::vector<std::string>{"%shot-.wav", "%shot-0002.png", "%shot-0005.png",
+                                                 "%shot-0008.png"}));
     EXPECT_EQ(loop_errno, RYX_OK);
 }
 

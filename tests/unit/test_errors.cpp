@@ -44,12 +44,13 @@ TEST(Errors, EveryNumberHasItsMessage)
         "String is too big to be drawn",
         "The value is outside the accepted range",
         "Gamepad mapping text could not be read",
-        "Picture has more pixels than the load limit allows",
+        "Picture or sound is larger than the load limit allows",
         "Input record is malformed",
         "Font file is invalid or unsupported",
+        "Sound file is invalid or corrupted",
     };
-    static_assert(std::size(messages) == RYX_EBADFONT + 1);
-    for (int n = RYX_OK; n <= RYX_EBADFONT; n++)
+    static_assert(std::size(messages) == RYX_EBADSOUND + 1);
+    for (int n = RYX_OK; n <= RYX_EBADSOUND; n++)
         EXPECT_STREQ(ryx_strerror(static_cast<ryx_errno_t>(n)), messages[n]) << "number " << n;
 }
 

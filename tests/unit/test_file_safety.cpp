@@ -322,7 +322,7 @@ TEST_F(FileSafety, PixelLimitIsCheckedFromTheHeader)
             EXPECT_LT(got.largest, MiB);
         }
     }
-    EXPECT_STREQ(ryx_strerror(RYX_ELIMIT), "Picture has more pixels than the load limit allows");
+    EXPECT_STREQ(ryx_strerror(RYX_ELIMIT), "Picture or sound is larger than the load limit allows");
 }
 
 // LodePNG checks the inflated data's Adler-32 over a length cut to 32 bits, so a valid picture

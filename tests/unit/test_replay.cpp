@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -52,7 +53,8 @@ class ryx_test_folder
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         path_ = fs::temp_directory_path() /
-                (std::string("ryx_replay_") + info->name() + "_" + std::to_string(std::rand()));
+                (std::string("ryx_replay_") + info->name() + "_" +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(path_);
     }
     ~ryx_test_folder()

@@ -52,27 +52,28 @@ extern "C" {
 
 /* Error numbers, stored in ryx_errno by a failing call. */
 typedef enum ryx_errno {
-    RYX_OK = 0,        /* no error has happened yet */
-    RYX_EBADEXT = 1,   /* the path of an XPMQ7 file does not contain ".xpmq7" */
-    RYX_EOPEN = 2,     /* a file could not be opened */
-    RYX_EBADPNG = 3,   /* a PNG file could not be decoded (a missing file included) */
-    RYX_EBADXPM = 4,   /* an XPMQ7 file is malformed */
-    RYX_EPOS = 5,      /* a position lies outside a texture or image */
-    RYX_EDIM = 6,      /* a width or height is 0, above 32767 or larger than its target */
-    RYX_EIMAGE = 7,    /* a null image in the image list, or an instance index not the image's */
-    RYX_EVERTEX = 8,   /* the vertex shader did not compile */
-    RYX_EFRAGMENT = 9, /* the fragment shader did not compile */
-    RYX_ESHADERS = 10, /* the shader program could not be created or linked */
-    RYX_ENOMEM = 11,   /* an allocation failed */
-    RYX_EGLAD = 12,    /* OpenGL 3.3 core entry points could not be loaded */
-    RYX_EGLFW = 13,    /* GLFW could not be initialised */
-    RYX_EWINDOW = 14,  /* the window could not be created */
-    RYX_ETOOBIG = 15,  /* a string is longer than the call takes (512 bytes; the clipboard's) */
-    RYX_ERANGE = 16,   /* a number is outside the range the call accepts */
-    RYX_EMAPPING = 17, /* gamepad mapping text that GLFW could not read */
-    RYX_ELIMIT = 18,   /* a file's picture has more pixels than ryx_set_pixel_limit allows */
-    RYX_ERECORD = 19,  /* an input record is malformed, truncated or of another version */
-    RYX_EBADFONT = 20, /* a font file is refused: not a font FreeType reads, or above 64 MiB */
+    RYX_OK = 0,         /* no error has happened yet */
+    RYX_EBADEXT = 1,    /* the path of an XPMQ7 file does not contain ".xpmq7" */
+    RYX_EOPEN = 2,      /* a file could not be opened */
+    RYX_EBADPNG = 3,    /* a PNG file could not be decoded (a missing file included) */
+    RYX_EBADXPM = 4,    /* an XPMQ7 file is malformed */
+    RYX_EPOS = 5,       /* a position lies outside a texture or image */
+    RYX_EDIM = 6,       /* a width or height is 0, above 32767 or larger than its target */
+    RYX_EIMAGE = 7,     /* a null image in the image list, or an instance index not the image's */
+    RYX_EVERTEX = 8,    /* the vertex shader did not compile */
+    RYX_EFRAGMENT = 9,  /* the fragment shader did not compile */
+    RYX_ESHADERS = 10,  /* the shader program could not be created or linked */
+    RYX_ENOMEM = 11,    /* an allocation failed */
+    RYX_EGLAD = 12,     /* OpenGL 3.3 core entry points could not be loaded */
+    RYX_EGLFW = 13,     /* GLFW could not be initialised */
+    RYX_EWINDOW = 14,   /* the window could not be created */
+    RYX_ETOOBIG = 15,   /* a string is longer than the call takes (512 bytes; the clipboard's) */
+    RYX_ERANGE = 16,    /* a number is outside the range the call accepts */
+    RYX_EMAPPING = 17,  /* gamepad mapping text that GLFW could not read */
+    RYX_ELIMIT = 18,    /* a picture or sound above ryx_set_pixel_limit or ryx_set_sample_limit */
+    RYX_ERECORD = 19,   /* an input record is malformed, truncated or of another version */
+    RYX_EBADFONT = 20,  /* a font file is refused: not a font FreeType reads, or above 64 MiB */
+    RYX_EBADSOUND = 21, /* a sound file (WAV, Ogg Vorbis) is damaged or of a kind not read */
 } ryx_errno_t;
 
 /* Window settings, indices of ryx_settings; see ryx_set_setting. */
@@ -99,7 +100,7 @@ extern RYX_API int32_t ryx_settings[6];
 
 /*
  * The fixed English message of an error number, e.g. "Failed to allocate memory".
- * A number outside RYX_OK to RYX_EBADFONT gives "Unknown error".
+ * A number outside RYX_OK to RYX_EBADSOUND gives "Unknown error".
  * Lifetime: a static string; never free it.
  */
 RYX_API const char* ryx_strerror(ryx_errno_t val);
@@ -1252,6 +1253,11 @@ RYX_API bool ryx_replay_input(ryx_t* ryx, const char* path, bool close_at_end);
  * loop: a GIF is then cut back to its last whole frame and closed with its trailer, and a GIF
  * whose file is removed (its folder deleted) stops too. Files are opened without waiting: a pipe
  * that no program reads stops the capture at once. NULL stops a capture.
+ * its frame. A frame of more than 256 colours is quantized in a GIF; PNG files are exact. Beside
+ * them the mix of every frame from first to the last one taken is written as a 16-bit stereo WAV
+ * file at 48 kHz, named after path without its %d and with ".wav" for its extension (run.gif:
+ * run.wav; shot-%04d.png: shot-.wav); see RYXQ7_Sound.h. A file that cannot be written stops the
+ * capture (ryx_errno and ryx_run_error say why), never the loop. NULL stops a capture.
  * Returns true, or false on failure.
  * Errors:    RYX_EBADEXT  path is neither a ".gif" file nor a pattern with one %d.
  *            RYX_ERANGE   every is 0.

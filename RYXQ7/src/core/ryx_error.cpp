@@ -5,7 +5,7 @@
 #include <array>
 
 // One message per error number, in enumerator order: the table and the enum cannot drift.
-static constexpr std::array<const char*, RYX_EBADFONT + 1> ryx_errors = {
+static constexpr std::array<const char*, RYX_EBADSOUND + 1> ryx_errors = {
     "No Errors",
     "File has invalid extension",
     "Failed to open the file",
@@ -24,11 +24,12 @@ static constexpr std::array<const char*, RYX_EBADFONT + 1> ryx_errors = {
     "String is too big to be drawn",
     "The value is outside the accepted range",
     "Gamepad mapping text could not be read",
-    "Picture has more pixels than the load limit allows",
+    "Picture or sound is larger than the load limit allows",
     "Input record is malformed",
     "Font file is invalid or unsupported",
+    "Sound file is invalid or corrupted",
 };
-static_assert(ryx_errors.size() == RYX_EBADFONT + 1, "one message per error number");
+static_assert(ryx_errors.size() == RYX_EBADSOUND + 1, "one message per error number");
 
 bool ryx_error(ryx_errno_t val)
 {

@@ -3,6 +3,7 @@
 #include "render/ryx_render.h"
 #include "runs/ryx_runs.h"
 #include "ryx_internal.h"
+#include "sound/ryx_sound.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -24,8 +25,10 @@ void ryx_terminate(ryx_t* ryx)
 {
     ryx_context_t* ctx = ryx_ctx(ryx);
     // Before GLFW ends: a GIF being captured is finished, a record gets its end line.
-    if (ctx)
+    if (ctx) {
         ryx_run_free(ryx);
+        ryx_sound_free(ryx);
+    }
     // Ending GLFW destroys the window, its context and with it every GL object at once.
     glfwTerminate();
     if (ctx) {

@@ -55,8 +55,9 @@ RYX_NEXT_FIELD(ryx_context_t, window, pacing, ryx_pacing_t);
 RYX_NEXT_FIELD(ryx_context_t, pacing, gamepads, ryx_pads_t);
 RYX_NEXT_FIELD(ryx_context_t, gamepads, run, struct ryx_run*);
 RYX_NEXT_FIELD(ryx_context_t, run, camera, ryx_camera_t);
+RYX_NEXT_FIELD(ryx_context_t, camera, mixer, struct ryx_mixer*);
 #ifdef RYXQ7_TEST_SEAMS
-RYX_NEXT_FIELD(ryx_context_t, camera, test, ryx_test_seams_t);
+RYX_NEXT_FIELD(ryx_context_t, mixer, test, ryx_test_seams_t);
 #endif
 
 RYX_FIRST_FIELD(ryx_batch_t, vertex_array, uint32_t);

@@ -6,6 +6,7 @@
 #include "render/ryx_render.h"
 #include "runs/ryx_runs.h"
 #include "ryx_internal.h"
+#include "sound/ryx_sound.h"
 
 #include <glad/glad.h>
 #define GLFW_INCLUDE_NONE
@@ -50,6 +51,8 @@ void ryx_loop(ryx_t* ryx)
         ryx_draw_scene(ctx);
         if (logical)
             ryx_logical_present(ryx);
+        // The frame's sound, after every call of its hooks and before its capture.
+        ryx_sound_frame(ryx);
         if (ctx->run && ctx->run->capture)
             ryx_capture_frame(ryx);
 

@@ -99,6 +99,10 @@ typedef void (*ryx_window_flag_callback)(GLFWwindow* window, int value);
 bool ryx_platform_watch_window(ryx_t* ryx, ryx_window_flag_callback focus,
                                ryx_window_flag_callback iconify, ryx_window_flag_callback maximize);
 bool ryx_platform_window_flag(ryx_t* ryx, ryx_window_flag_t flag);
+// Sound: how many frames the mix is kept ahead of what the device plays, and whether the device
+// still waits before it plays (a page's audio, until the first click or key press).
+uint32_t ryx_platform_sound_ahead(void);
+bool ryx_platform_sound_waiting(void);
 // Pacing: the swap interval, and a wait of seconds that ends close to on time without spinning
 // for all of it.
 void ryx_platform_swap_interval(int interval);

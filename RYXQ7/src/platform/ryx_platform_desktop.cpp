@@ -19,6 +19,19 @@
 #include <windows.h>
 #endif
 
+// --- Sound ---
+
+// 32 ms: OpenAL Soft's own buffer is a few milliseconds, so this is most of the latency.
+uint32_t ryx_platform_sound_ahead(void)
+{
+    return 1536;
+}
+
+bool ryx_platform_sound_waiting(void)
+{
+    return false;
+}
+
 // --- Starting ---
 
 void ryx_platform_glfw_started(void)

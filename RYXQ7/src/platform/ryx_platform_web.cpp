@@ -108,6 +108,29 @@ EM_JS(void, ryx_web_js_set_cursor, (int cursor, int hidden), {
 });
 // clang-format on
 
+// --- Sound ---
+
+// 100 ms: Emscripten's OpenAL schedules Web Audio buffers up to 100 ms ahead of the audio clock;
+// a shorter queue runs dry between two frames of a busy page and crackles.
+uint32_t ryx_platform_sound_ahead(void)
+{
+    return 4800;
+}
+
+// Browsers keep a page's audio suspended until the first click or key press; Emscripten's OpenAL
+// resumes it then. The shell page reads Module.ryxSoundWaiting to say so meanwhile.
+bool ryx_platform_sound_waiting(void)
+{
+    // clang-format off
+    return EM_ASM_INT({
+        var ctx = typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx;
+        var waiting = !!ctx && ctx.state !== 'running';
+        Module['ryxSoundWaiting'] = waiting;
+        return waiting ? 1 : 0;
+    }) != 0;
+    // clang-format on
+}
+
 // --- Starting ---
 
 void ryx_platform_glfw_started(void) {}

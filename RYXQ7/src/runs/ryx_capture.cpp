@@ -9,6 +9,7 @@
 #include "platform/ryx_platform.h"
 #include "runs/ryx_runs.h"
 #include "ryx_internal.h"
+#include "sound/ryx_sound.h"
 
 #include <gif_lib.h>
 
@@ -55,6 +56,9 @@ struct ryx_capture {
     uint8_t* changed;
     uint8_t* shown_pixels;
     bool shown;
+    // The mix of the frames it covers, as a WAV file beside the pictures (opened at the first).
+    char* wav_path;
+    ryx_wav_writer_t wav;
 };
 
 // --- Paths ---
@@ -385,6 +389,56 @@ static bool ryx_gif_close(ryx_capture_t* capture)
     return ok;
 }
 
+// --- The sound ---
+
+// The WAV file's name: the capture's path without its %d conversion, its extension (if any)
+// replaced by ".wav": run.gif gives run.wav, shots/f%04d.png gives shots/f.wav. NULL without
+// memory.
+static char* ryx_wav_name(const ryx_capture_t* capture)
+{
+    const char* path = capture->path;
+    const size_t len = std::strlen(path);
+    auto* name = static_cast<char*>(std::malloc(len + 5));
+    if (!name)
+        return nullptr;
+    size_t used = 0;
+    if (capture->gif) {
+        std::memcpy(name, path, len + 1);
+        used = len;
+    } else {
+        ryx_append_literal(name, len + 1, &used, path, capture->prefix_len);
+        const char* suffix = path + capture->suffix_at;
+        ryx_append_literal(name, len + 1, &used, suffix, std::strlen(suffix));
+    }
+    char* dot = std::strrchr(name, '.');
+    const char* slash = std::strrchr(name, '/');
+    const char* backslash = std::strrchr(name, '\\');
+    if (dot && (!slash || dot > slash) && (!backslash || dot > backslash))
+        used = static_cast<size_t>(dot - name);
+    std::memcpy(name + used, ".wav", 5);
+    return name;
+}
+
+void ryx_capture_sound(ryx_t* ryx, const int16_t* samples, uint32_t frames)
+{
+    ryx_run_t* run = ryx_ctx(ryx)->run;
+    ryx_capture_t* capture = run->capture;
+    const uint64_t frame = ryx_ctx(ryx)->loop.frame;
+    if (frame < capture->first)
+        return;
+    if (!capture->wav.file && !ryx_wav_open(&capture->wav, capture->wav_path)) {
+        ryx_wav_close(&capture->wav);
+        ryx_run_fail(ryx, "%s: could not be created; capture stopped", capture->wav_path);
+    } else if (ryx_wav_write(&capture->wav, samples, frames)) {
+        return;
+    } else {
+        ryx_run_fail(ryx, "%s: could not be written; capture stopped", capture->wav_path);
+    }
+    ryx_capture_free(capture);
+    run->capture = nullptr;
+    ryx_error(RYX_EOPEN);
+}
+
 // --- The capture ---
 
 void ryx_capture_free(ryx_capture_t* capture)
@@ -392,8 +446,9 @@ void ryx_capture_free(ryx_capture_t* capture)
     if (!capture)
         return;
     ryx_gif_close(capture);
-    ryx_freen(7, capture->indices, capture->planes, capture->changed, capture->shown_pixels,
-              capture->pending, capture->path, capture);
+    ryx_wav_close(&capture->wav);
+    ryx_freen(8, capture->indices, capture->planes, capture->changed, capture->shown_pixels,
+              capture->pending, capture->path, capture->wav_path, capture);
 }
 
 // Ends the capture, the GIF's trailer written; with an error when that failed.
@@ -404,6 +459,10 @@ static void ryx_capture_end(ryx_t* ryx)
     run->capture = nullptr;
     if (capture->gif && !ryx_gif_close(capture)) {
         ryx_run_fail(ryx, "%s: the GIF could not be finished", capture->path);
+        ryx_error(RYX_EOPEN);
+    }
+    if (!ryx_wav_close(&capture->wav)) {
+        ryx_run_fail(ryx, "%s: could not be finished", capture->wav_path);
         ryx_error(RYX_EOPEN);
     }
     ryx_capture_free(capture);
@@ -432,6 +491,11 @@ bool ryx_capture(ryx_t* ryx, const char* path, uint32_t first, uint32_t count, u
         return ryx_error(RYX_ENOMEM);
     }
     std::memcpy(capture->path, path, std::strlen(path) + 1);
+    capture->wav_path = ryx_wav_name(capture.get());
+    if (!capture->wav_path || !ryx_mixer_of(ryx)) {
+        ryx_freen(2, capture->path, capture->wav_path);
+        return ryx_error(RYX_ENOMEM);
+    }
     capture->first = first;
     capture->count = count;
     capture->every = every;

@@ -459,6 +459,40 @@ for (const example of ['plasma', 'sprites', 'input', 'draw']) {
   });
 }
 
+// The status line's texts as they change, to the console: a test can then wait for one without
+// evaluating anything in the page, which Chromium counts as a user's gesture (an AudioContext made
+// after one starts playing at once).
+function statusToConsole() {
+  document.addEventListener('DOMContentLoaded', () => {
+    const line = document.getElementById('status');
+    new MutationObserver(() => console.log('status: ' + line.textContent))
+      .observe(line, { childList: true, characterData: true, subtree: true });
+  });
+}
+
+test('sprites: the page says its sound waits for a click, and the click starts it', async (ctx) => {
+  const { tab, log } = await open(ctx, 'sprites.html', '?args=--frames+1000000', statusToConsole);
+  const status = () => document.getElementById('status').textContent;
+  const note = 'Running. Sound starts at the first click or key press on the page.';
+  for (const end = Date.now() + TIMEOUT_MS; !log.out.includes('status: ' + note);) {
+    assert(Date.now() < end, 'the note never showed: ' + JSON.stringify(log.out));
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assertEqual(await tab.evaluate(() => Module.ryxSoundWaiting), true, 'the library sees it wait');
+  const frames = await tab.evaluate(() => window.Module.ryxFrames | 0);
+  // The top-left corner holds no sprite: a click there only wakes the page's audio.
+  const box = await (await tab.$('#canvas')).boundingBox();
+  await tab.mouse.click(box.x + 2, box.y + 2);
+  await waitFor(tab, () => window.Module.ryxSoundWaiting === false);
+  await waitFor(tab, (s) => document.getElementById('status').textContent === s, 'Running');
+  // Playing: the page's audio clock moves, and the frames go on.
+  await waitFor(tab, () => AL.currentCtx.audioCtx.currentTime > 0.2);
+  assert(await tab.evaluate(() => window.Module.ryxFrames | 0) > frames, 'frames go on');
+  assertEqual(await tab.evaluate(status), 'Running', 'the note is gone');
+  assertNoErrors(log);
+  await tab.close();
+});
+
 test('input: a click, a scroll and a key reach the hooks; cursors are CSS cursors', async (ctx) => {
   const { tab, log } = await open(ctx, 'input.html');
   await framesShown(tab, 1);
