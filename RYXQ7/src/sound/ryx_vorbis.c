@@ -11,12 +11,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#if defined(__linux__) || defined(__EMSCRIPTEN__)
-#include <alloca.h>
-#endif
-#if defined(__MINGW32__)
-#include <malloc.h>
-#endif
+/* alloca's header, which stb_vorbis includes on the systems that have one: named by the build
+ * (alloca.h, or malloc.h on Windows), so that it too comes before the reading of extern. */
+#include RYX_ALLOCA_HEADER
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
