@@ -12,7 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 /* alloca's header, which stb_vorbis includes on the systems that have one: named by the build
- * (alloca.h, or malloc.h on Windows), so that it too comes before the reading of extern. */
+ * (alloca.h, or malloc.h on Windows), so that it too comes before the reading of extern. The
+ * build passes both names as strings: inside <...> a system's own macros (alloca on the web,
+ * linux or unix in a path) would be expanded. */
 #include RYX_ALLOCA_HEADER
 
 #if defined(__GNUC__)
@@ -38,9 +40,9 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wtype-limits"
 #endif
-/* RYX_STB_VORBIS: <stb_vorbis.h> (Debian's package) or <stb_vorbis.c> (its source package). */
+/* RYX_STB_VORBIS: "stb_vorbis.h" (Debian's package) or "stb_vorbis.c" (its source package). */
 #ifndef RYX_STB_VORBIS
-#define RYX_STB_VORBIS <stb_vorbis.h>
+#define RYX_STB_VORBIS "stb_vorbis.h"
 #endif
 #define extern static
 #include RYX_STB_VORBIS
