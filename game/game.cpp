@@ -2,6 +2,7 @@
 #include "game.h"
 #include "../dunvik.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 int start_game(t_map* map)
@@ -19,8 +20,11 @@ int start_game(t_map* map)
     ply->pos_y = 2.5;
     game->ply = ply;
     game->ryx = ryx_init(1920, 1080, "brel omai", true);
-    if (!game->ryx)
+    if (!game->ryx) {
+        // The one failure a player can act on (no display, no GL 3.3): say which it was.
+        std::fprintf(stderr, "dunvik: %s: %s\n", ryx_strerror(ryx_errno), ryx_init_error());
         return 1;
+    }
     game->window = ryx_new_image(game->ryx, 128, 128);
     if (!game->window || ryx_image_to_window(game->ryx, game->window, 0, 0) == -1) {
         // The loop never runs, so asking the window to close would release nothing.

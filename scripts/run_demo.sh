@@ -46,6 +46,10 @@ exec 3>&-
 display_ready() { [ -s "$work/display" ] && grep -q '^[0-9]' "$work/display"; }
 wait_for 30 display_ready || fail "run_demo: Xvfb did not start"
 export DISPLAY=:$(head -n 1 "$work/display")
+# The number comes as the server starts listening; on a loaded machine a client can still be
+# refused for a moment after it.
+display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+wait_for 30 display_answers || fail "run_demo: Xvfb on $DISPLAY accepts no client"
 echo "run_demo: no display; running dunvik on Xvfb $DISPLAY and pressing W, A, S, D, Escape" >&2
 
 "$dunvik" demo >"$work/out" &
@@ -71,4 +75,5 @@ fi
 reap 60 game_pid "run_demo: dunvik did not end"
 cat "$work/out"
 echo "run_demo: dunvik exited with status $status" >&2
+[ "$status" -eq 0 ] || sed 's/^/run_demo: Xvfb: /' "$work/xvfb.log" >&2
 exit "$status"

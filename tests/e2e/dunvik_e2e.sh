@@ -96,6 +96,7 @@ no-display)
     status=$?
     [ "$status" -eq 3 ] || fail "exit status $status without a display, expected 3"
     [ ! -s "$work/out" ] || fail "the game printed something on a failed set-up"
+    grep -q '^dunvik: .*: ' "$work/err" || fail "the game did not say on stderr why it could not start"
     ;;
 keys)
     start_game

@@ -132,12 +132,10 @@ bool ryx_sink_connected(ryx_sink_t* sink)
     return connected != ALC_FALSE;
 }
 
-// Takes back the buffers the device has played.
-static void ryx_sink_reclaim(ryx_sink_t* sink)
+// Takes back the first count buffers of the queue, which the device has played.
+static void ryx_sink_unqueue(ryx_sink_t* sink, ALint count)
 {
-    ALint processed = 0;
-    alGetSourcei(sink->source, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0) {
+    while (count-- > 0) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(sink->source, 1, &buffer);
         if (alGetError() != AL_NO_ERROR)
@@ -146,6 +144,13 @@ static void ryx_sink_reclaim(ryx_sink_t* sink)
         sink->queued_frames -= frames < sink->queued_frames ? frames : sink->queued_frames;
         sink->idle[sink->idle_count++] = buffer;
     }
+}
+
+static void ryx_sink_reclaim(ryx_sink_t* sink)
+{
+    ALint processed = 0;
+    alGetSourcei(sink->source, AL_BUFFERS_PROCESSED, &processed);
+    ryx_sink_unqueue(sink, processed);
 }
 
 uint32_t ryx_sink_room(ryx_sink_t* sink)
@@ -173,9 +178,15 @@ void ryx_sink_push(ryx_sink_t* sink, const int16_t* samples, uint32_t frames)
     }
     sink->frames[ryx_sink_index(sink, buffer)] = frames;
     sink->queued_frames += frames;
-    // Started at the first block, and again after the queue ran dry (a long frame).
+    // Started at the first block, and again after the queue ran dry (a long frame). The queue
+    // may have run dry after the reclaim above, with its last blocks still queued before this
+    // one: they have been heard, and a stopped source plays its queue again from the start.
     ALint state = AL_STOPPED;
     alGetSourcei(sink->source, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING)
+    if (state != AL_PLAYING) {
+        ALint queued = 1;
+        alGetSourcei(sink->source, AL_BUFFERS_QUEUED, &queued);
+        ryx_sink_unqueue(sink, queued - 1);
         alSourcePlay(sink->source);
+    }
 }
