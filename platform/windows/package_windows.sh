@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes RYXQ7-<version>-win64.zip from the Windows build (build_windows.sh): include/,
-# lib/ (libryxq7.a, LodePNG and GLFW, with their CMake packages), bin/ (dunvik.exe and the
+# lib/ (libryxq7.a, LodePNG, GLFW and OpenAL Soft, with their CMake packages), bin/ (dunvik.exe and the
 # examples with their assets), the README with the docs/ it links to, and the licences.
 #
 #   platform/windows/package_windows.sh [BUILD]      writes BUILD/RYXQ7-<version>-win64.zip
@@ -23,6 +23,11 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 cp -r "$deps/prefix/include/GLFW" "$stage/include/"
 cp "$deps/prefix/lib/libglfw3.a" "$stage/lib/"
 cp -r "$deps/prefix/lib/cmake/glfw3" "$stage/lib/cmake/"
+# OpenAL Soft likewise, with its headers, which its CMake package names: the library's units are
+# the only ones that include them, but a program may use them as well.
+cp -r "$deps/prefix/include/AL" "$stage/include/"
+cp "$deps/prefix/lib/libOpenAL32.a" "$stage/lib/"
+cp -r "$deps/prefix/lib/cmake/OpenAL" "$stage/lib/cmake/"
 # GLFW's pkg-config file, found from the unpacked folder as ryxq7.pc is: its prefix was this
 # machine's.
 sed 's|^prefix=.*|prefix=${pcfiledir}/../..|; s|^includedir=.*|includedir=${prefix}/include|;
@@ -48,6 +53,12 @@ cp "$deps/libstb/LICENSE" "$licences/stb.LICENSE"
 cp "$deps/giflib/COPYING" "$licences/giflib.LICENSE"
 cp "$deps/libdeflate/COPYING" "$licences/libdeflate.LICENSE"
 cp "$deps/freetype/docs/FTL.TXT" "$licences/FreeType.LICENSE"
+# OpenAL Soft is LGPL-2.1; the parts of it under other terms (its BSD-licensed filters, its FFT,
+# the fmt it carries) are in libOpenAL32.a too.
+cp "$deps/openal-soft/COPYING" "$licences/OpenAL-Soft.LICENSE"
+cp "$deps/openal-soft/BSD-3Clause" "$licences/OpenAL-Soft.BSD-3Clause"
+cp "$deps/openal-soft/LICENSE-pffft" "$licences/OpenAL-Soft.pffft.LICENSE"
+cp "$deps/openal-soft"/fmt-*/LICENSE "$licences/OpenAL-Soft.fmt.LICENSE"
 find "$stage" -depth -type d -empty -delete
 cp "$source_dir/README.md" "$stage/"
 cp -r "$source_dir/docs" "$stage/"

@@ -76,6 +76,12 @@ inline int setenv(const char* name, const char* value, int overwrite)
     return _putenv_s(name, value) == 0 ? 0 : -1;
 }
 
+// An empty value removes the variable on Windows.
+inline int unsetenv(const char* name)
+{
+    return _putenv_s(name, "") == 0 ? 0 : -1;
+}
+
 inline ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
 {
     if (_lseek(fd, offset, SEEK_SET) != offset)

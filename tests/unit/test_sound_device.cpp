@@ -3,10 +3,9 @@
 // silence before the first block, exactly what the capture wrote of the same run.
 #include "RYXQ7/RYXQ7.h"
 #include "RYXQ7/RYXQ7_Sound.h"
+#include "ryx_test_posix.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -120,20 +119,43 @@ TEST(SoundDevice, TheWaveWriterReceivesTheMixSampleForSample)
     while (first < mixed.size() && mixed[first] == 0)
         first++;
     first -= first % 2;
-    // Frame for frame, the device's stream is the mix, with silence where the queue ran dry
-    // (a machine too busy to feed it in time) and none of what was still queued at the close.
+    // Frame for frame, the device's stream is the mix, and none of what was still queued at the
+    // close. Where the queue ran dry (the device took a period, 20 ms, before a block ended, or
+    // a busy machine fed it late), the device holds one level: silence (OpenAL Soft 1.19), or
+    // the stream's last level (1.24), which then fades into the next block over at most 64
+    // frames of it. Nothing of the mix is skipped, repeated or changed anywhere else.
+    const auto frames_equal = [&](size_t at_heard, size_t at_mixed, size_t count) {
+        for (size_t k = 0; k < 2 * count; k++)
+            if (at_heard + k >= heard.size() || at_mixed + k >= mixed.size() ||
+                heard[at_heard + k] != mixed[at_mixed + k])
+                return false;
+        return true;
+    };
     size_t i = start;
     size_t j = first;
+    size_t exact = 0;
     while (i + 1 < heard.size() && j + 1 < mixed.size()) {
-        if (heard[i] == mixed[j] && heard[i + 1] == mixed[j + 1]) {
+        if (frames_equal(i, j, 1)) {
+            i += 2;
             j += 2;
-        } else {
-            ASSERT_TRUE(heard[i] == 0 && heard[i + 1] == 0)
-                << "sample " << j << " of the mix reached the device as " << heard[i];
+            exact += 2;
+            continue;
         }
-        i += 2;
+        const int16_t left = heard[i];
+        const int16_t right = heard[i + 1];
+        while (i + 1 < heard.size() && heard[i] == left && heard[i + 1] == right)
+            i += 2;
+        if (i + 16 >= heard.size())
+            break; // the close
+        size_t fade = 0;
+        while (fade <= 64 && !frames_equal(i + 2 * fade, j + 2 * fade, 8))
+            fade++;
+        ASSERT_LE(fade, 64u) << "after a held level, sample " << j << " of the mix reached the "
+                             << "device as " << heard[i];
+        i += 2 * fade;
+        j += 2 * fade;
     }
-    EXPECT_GT(j - first, 20000u) << "the device played the mix";
+    EXPECT_GT(exact, 20000u) << "the device played the mix";
     std::error_code ignored;
     fs::remove_all(dir, ignored);
 }
