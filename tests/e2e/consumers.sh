@@ -112,12 +112,13 @@ windows-zip)
     way=windows-zip-prefix build_with_cmake \
         -DCMAKE_TOOLCHAIN_FILE="$root/lib/cmake/RYXQ7/mingw-w64-x86_64.cmake" \
         -DCMAKE_PREFIX_PATH="$root"
-    # 3. A user's ordinary toolchain file: Debian's default compiler, packages searched only under
-    # the find root; RYXQ7_DIR names the package, whose GLFW sits beside it.
+    # 3. A user's ordinary toolchain file: packages searched only under the find root; RYXQ7_DIR
+    # names the package, whose GLFW and OpenAL Soft sit beside it. Debian's POSIX-thread
+    # compilers: OpenAL Soft's threads need their C++ runtime (docs/platforms.md).
     cat >"$work/ordinary.cmake" <<'TOOLCHAIN'
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -133,7 +134,7 @@ TOOLCHAIN
     read -r -a flags <<<"$(PKG_CONFIG_LIBDIR="$root/lib/pkgconfig" pkg-config --static --cflags --libs ryxq7)"
     echo "pkg-config --static --cflags --libs ryxq7: ${flags[*]}"
     case " ${flags[*]} " in *" -L/usr/lib"*) echo "consumers.sh: the build machine's libraries in ${flags[*]}" >&2; exit 1 ;; esac
-    x86_64-w64-mingw32-gcc "${cflags[@]}" "$consumer_src/run.c" "${flags[@]}" -static -o "$dir/run.exe" \
+    x86_64-w64-mingw32-gcc-posix "${cflags[@]}" "$consumer_src/run.c" "${flags[@]}" -static -o "$dir/run.exe" \
         -DRYXQ7_EXPECTED_VERSION="\"$(PKG_CONFIG_LIBDIR="$root/lib/pkgconfig" pkg-config --modversion ryxq7)\""
     "${runner[@]}" "$dir/run.exe"
     # 5. The Windows guide's line for a plain compiler, with the zip's folder for RYXQ7.
