@@ -323,6 +323,19 @@ TEST_F(PngFiles, CommonFilesLoadAsTheDecoderReadsThemWhateverTheirFiltersAndChun
     png_chunk bad_idat = plain[1];
     bad_idat.bad_crc = true;
     const png_chunk short_gama{"gAMA", {0, 1, 0x86}};
+    // The same rows with no filter, but for a third row whose filter type does not exist.
+    std::vector<uint8_t> rows;
+    for (size_t y = 0; y < 30; y++) {
+        rows.push_back(y == 2 ? 7 : 0);
+        rows.insert(rows.end(), pixels.begin() + y * 120, pixels.begin() + (y + 1) * 120);
+    }
+    unsigned char* deflated = nullptr;
+    size_t deflated_size = 0;
+    ASSERT_EQ(lodepng_zlib_compress(&deflated, &deflated_size, rows.data(), rows.size(),
+                                    &lodepng_default_compress_settings),
+              0u);
+    const png_chunk bad_filter{"IDAT", std::vector<uint8_t>(deflated, deflated + deflated_size)};
+    std::free(deflated);
     const struct {
         const char* name;
         std::vector<png_chunk> chunks;
@@ -341,6 +354,7 @@ TEST_F(PngFiles, CommonFilesLoadAsTheDecoderReadsThemWhateverTheirFiltersAndChun
         {"an unknown critical chunk", {plain[0], reserved, plain[1], plain[2]}},
         {"bytes after the zlib stream", {plain[0], png_chunk{"IDAT", longer}, plain[2]}},
         {"image data cut short", {plain[0], part(0, idat.size() - 9), plain[2]}},
+        {"a row filter that does not exist", {plain[0], bad_filter, plain[2]}},
         {"no IEND", {plain[0], plain[1]}},
         {"no image data", {plain[0], plain[2]}},
     };

@@ -319,6 +319,9 @@ ryx_texture_t* ryx_load_png(const char* path)
     code = lodepng_decode(&texture->pixels, &texture->width, &texture->height, &state, bytes.data,
                           bytes.size);
     if (code != 0) {
+        // A row filter the decoder does not know fails after it has made the picture's buffer,
+        // which it leaves to the caller (it set the pointer to null first).
+        std::free(texture->pixels);
         // The decoder names every failure of the callback "custom inflate failed": the callback
         // kept the code the decoder's own inflate would have given.
         ryx_png_decoder_fail(code == ryx_lodepng_ecustom && job.code != 0 ? job.code : code);

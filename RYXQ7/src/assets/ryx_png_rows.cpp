@@ -41,7 +41,7 @@ ryx_rows_chunk ryx_rows_other(const unsigned char* chunk, uint32_t length)
     static const struct {
         char type[5];
         uint32_t length; // 0: any
-    } passable[] = {{"IEND", 0}, {"tEXt", 0}, {"zTXt", 0}, {"iTXt", 0}, {"tIME", 7},
+    } passable[] = {{"IEND", 0}, {"tEXt", 0}, {"zTXt", 0},  {"iTXt", 0}, {"tIME", 7},
                     {"pHYs", 9}, {"gAMA", 4}, {"cHRM", 32}, {"sRGB", 1}};
     for (const auto& p : passable)
         if (ryx_rows_type(chunk, p.type))
@@ -78,8 +78,8 @@ bool ryx_rows_walk(const unsigned char* png, size_t size, ryx_rows_data_t* data)
         const ryx_rows_chunk kind = idat ? ryx_rows_chunk::pass : ryx_rows_other(chunk, length);
         if (kind == ryx_rows_chunk::refuse)
             return false;
-        if (kind == ryx_rows_chunk::pass && libdeflate_crc32(0, chunk + 4, size_t{length} + 4) !=
-                                                ryx_rows_be32(chunk + 8 + length))
+        if (kind == ryx_rows_chunk::pass &&
+            libdeflate_crc32(0, chunk + 4, size_t{length} + 4) != ryx_rows_be32(chunk + 8 + length))
             return false;
         if (idat) {
             if (data->chunks++ == 0)
@@ -236,8 +236,8 @@ bool ryx_rows_unfilter_all(const unsigned char* scan, uint32_t width, uint32_t h
     bool ok = true;
     for (uint32_t y = 0; y < height && ok; y++) {
         unsigned char* out = pixels + y * out_n;
-        ok = ryx_rows_unfilter_row<bpp>(scan[y * n], scan + y * n + 1,
-                                        y > 0 ? out - out_n : zeros, out, width);
+        ok = ryx_rows_unfilter_row<bpp>(scan[y * n], scan + y * n + 1, y > 0 ? out - out_n : zeros,
+                                        out, width);
     }
     return ok;
 }
@@ -245,9 +245,9 @@ bool ryx_rows_unfilter_all(const unsigned char* scan, uint32_t width, uint32_t h
 } // namespace
 
 ryx_png_rows_result_t ryx_png_rows_decode(const unsigned char* png, size_t size, uint32_t width,
-                                        uint32_t height, unsigned colours, size_t inflated,
-                                        libdeflate_decompressor* decompressor,
-                                        unsigned char** pixels)
+                                          uint32_t height, unsigned colours, size_t inflated,
+                                          libdeflate_decompressor* decompressor,
+                                          unsigned char** pixels)
 {
     ryx_rows_data_t data;
     if (!ryx_rows_walk(png, size, &data))
@@ -273,8 +273,8 @@ ryx_png_rows_result_t ryx_png_rows_decode(const unsigned char* png, size_t size,
     // The zlib stream whole, to its last byte: data that stops short, goes on, or carries
     // anything after its checksum is the decoder's to judge.
     size_t used = 0, got = 0;
-    const libdeflate_result result = libdeflate_zlib_decompress_ex(
-        decompressor, stream, data.size, scan, inflated, &used, &got);
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(decompressor, stream, data.size, scan, inflated, &used, &got);
     bool ok = result == LIBDEFLATE_SUCCESS && used == data.size && got == inflated;
     std::free(gathered);
     std::memset(scan + inflated, 0, zeros);

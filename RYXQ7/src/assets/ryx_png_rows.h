@@ -21,9 +21,9 @@ typedef enum ryx_png_rows_result {
 // at depth 8, colours = 3 or 4) have been checked already; inflated: the bytes its image data
 // inflates to.
 ryx_png_rows_result_t ryx_png_rows_decode(const unsigned char* png, size_t size, uint32_t width,
-                                        uint32_t height, unsigned colours, size_t inflated,
-                                        libdeflate_decompressor* decompressor,
-                                        unsigned char** pixels);
+                                          uint32_t height, unsigned colours, size_t inflated,
+                                          libdeflate_decompressor* decompressor,
+                                          unsigned char** pixels);
 
 } // extern "C"
 
