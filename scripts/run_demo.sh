@@ -40,16 +40,14 @@ trap cleanup EXIT
 
 # -displayfd lets the server pick a free display and tell us which once it accepts clients.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: the polls below connect and leave before the game may have connected, and a server
+# that resets when its last client leaves drops whoever connects meanwhile.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 display_ready() { [ -s "$work/display" ] && grep -q '^[0-9]' "$work/display"; }
 wait_for 30 display_ready || fail "run_demo: Xvfb did not start"
 export DISPLAY=:$(head -n 1 "$work/display")
-# The number comes as the server starts listening; on a loaded machine a client can still be
-# refused for a moment after it.
-display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
-wait_for 30 display_answers || fail "run_demo: Xvfb on $DISPLAY accepts no client"
 echo "run_demo: no display; running dunvik on Xvfb $DISPLAY and pressing W, A, S, D, Escape" >&2
 
 "$dunvik" demo >"$work/out" &

@@ -31,6 +31,7 @@
 #include <RYXQ7/RYXQ7_Input.h>
 
 #include "ryx_test_replay_scene.h"
+#include "ryx_test_sound_scene.h"
 
 #include <glad/glad.h>
 
@@ -279,6 +280,17 @@ static int replay(const char* record, const char* pattern)
     return failed ? 1 : 0;
 }
 
+/* The scripted sound scene under a fixed step; the page's file system keeps its capture (the
+ * WAV beside the GIF) for the test. */
+static int sound_scene(const char* music, const char* capture)
+{
+    ryx_sound_scene_t s;
+    const char* failed = ryx_sound_scene_run(&s, music, capture, 1.0 / 60.0);
+    if (failed)
+        fprintf(stderr, "scene: %s: %s\n", failed, ryx_strerror(ryx_errno));
+    return failed ? 1 : 0;
+}
+
 int main(int argc, char** argv)
 {
     scene_t s = {0};
@@ -303,11 +315,14 @@ int main(int argc, char** argv)
             return replay(argv[i + 1], argv[i + 2]);
         } else if (strcmp(argv[i], "--glyphs") == 0 && i + 1 < argc) {
             return glyphs(argv[i + 1]);
+        } else if (strcmp(argv[i], "--sound-scene") == 0 && i + 2 < argc) {
+            return sound_scene(argv[i + 1], argv[i + 2]);
         } else {
             fprintf(
                 stderr,
                 "usage: %s [--frames N] [--out FILE] [--screenshot] [--pixel-art] [--fullscreen] "
-                "| --load FILE | --replay RECORD PATTERN | --glyphs DIR\n",
+                "| --load FILE | --replay RECORD PATTERN | --glyphs DIR | --sound-scene MUSIC "
+                "CAPTURE\n",
                 argv[0]);
             return 2;
         }

@@ -6,6 +6,7 @@
 #include "RYXQ7/RYXQ7_Sound.h"
 #include "ryx_test_alloc.h"
 #include "ryx_test_posix.h"
+#include "ryx_test_sound_scene.h"
 #include "ryx_test_window.h"
 #include "sound/ryx_sound.h"
 
@@ -349,55 +350,16 @@ class SoundRun : public ::testing::Test
         fs::remove_all(dir, ignored);
     }
 
-    struct program {
-        ryx_t* ryx = nullptr;
-        ryx_sound_t* blip = nullptr;
-        int frames = 0;
-        bool heard = true;
-        static void frame(void* param)
-        {
-            auto* p = static_cast<program*>(param);
-            // A scripted scene: a blip at frame 2, a looping one panned left from frame 4,
-            // moved right at frame 7, stopped at frame 9; the music from frame 1.
-            static ryx_voice_t looping = -1;
-            if (p->frames == 1) {
-                EXPECT_TRUE(ryx_play_music(
-                    p->ryx, RYXQ7_SOURCE_DIR "/tests/data/sound/tone-mono-22050.ogg", 0.5f, true));
-            }
-            if (p->frames == 2)
-                ryx_play_sound(p->ryx, p->blip, 1, 0, false);
-            if (p->frames == 4)
-                looping = ryx_play_sound(p->ryx, p->blip, 0.5f, -1, true);
-            if (p->frames == 7)
-                ryx_set_voice(p->ryx, looping, 0.5f, 1);
-            if (p->frames == 9)
-                ryx_stop_voice(p->ryx, looping);
-            if (++p->frames == 12)
-                ryx_close_window(p->ryx);
-        }
-    };
-
     // The scene run under a fixed step with its capture; the WAV file's bytes.
     std::string run(const std::string& name, double step)
     {
-        ryx_set_setting(RYX_HEADLESS, 1);
-        program p;
-        p.ryx = ryx_init(64, 48, "sound", false);
-        EXPECT_NE(p.ryx, nullptr);
-        if (!p.ryx)
-            return "";
-        p.blip = ryx_new_sound(300, 1, 24000);
-        for (uint32_t i = 0; i < 300; i++)
-            p.blip->samples[i] = static_cast<int16_t>(i % 40 < 20 ? 8000 : -8000);
-        ryx_loop_hook(p.ryx, program::frame, &p);
-        EXPECT_TRUE(ryx_set_fixed_step(p.ryx, step));
-        EXPECT_TRUE(ryx_capture(p.ryx, (dir / (name + ".gif")).string().c_str(), 0, 0, 1));
-        p.heard = ryx_sound_heard(p.ryx);
-        ryx_loop(p.ryx);
-        ryx_terminate(p.ryx);
-        ryx_delete_sound(nullptr, p.blip);
+        ryx_sound_scene_t scene;
+        const char* failed =
+            ryx_sound_scene_run(&scene, RYXQ7_SOURCE_DIR "/tests/data/sound/tone-mono-22050.ogg",
+                                (dir / (name + ".gif")).string().c_str(), step);
+        EXPECT_EQ(failed, nullptr) << (failed ? failed : "") << ": " << ryx_strerror(ryx_errno);
         ryx_clock = ryx_clock_t{};
-        heard = p.heard;
+        heard = scene.heard;
         return ryx_test_read(dir / (name + ".wav"));
     }
 

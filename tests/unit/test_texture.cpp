@@ -192,6 +192,179 @@ TEST_F(PngFiles, EveryFormatLoadsAsTheDecoderReadsIt)
                 }
 }
 
+// The PNG's chunks, to be changed and written back.
+struct png_chunk {
+    std::string type;
+    std::vector<uint8_t> data;
+    bool bad_crc = false;
+};
+
+std::vector<png_chunk> split_png(const std::vector<uint8_t>& png)
+{
+    std::vector<png_chunk> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const unsigned length = lodepng_chunk_length(png.data() + at);
+        chunks.push_back(
+            {std::string(png.begin() + at + 4, png.begin() + at + 8),
+             std::vector<uint8_t>(png.begin() + at + 8, png.begin() + at + 8 + length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+std::vector<uint8_t> join_png(const std::vector<png_chunk>& chunks)
+{
+    unsigned char* out = nullptr;
+    size_t size = 0;
+    for (const png_chunk& c : chunks) {
+        EXPECT_EQ(lodepng_chunk_create(&out, &size, static_cast<unsigned>(c.data.size()),
+                                       c.type.c_str(), c.data.data()),
+                  0u);
+        if (c.bad_crc)
+            out[size - 1] ^= 1;
+    }
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    png.insert(png.end(), out, out + size);
+    std::free(out);
+    return png;
+}
+
+// What LodePNG alone makes of png: the same pixels, or a failure (in the words of the decoder or
+// of the loader's own checks, which come first for damaged image data).
+void expect_loads_as_the_decoder_reads(const std::string& path, const std::vector<uint8_t>& png)
+{
+    unsigned char* want = nullptr;
+    unsigned w = 0, h = 0;
+    const unsigned code = lodepng_decode32(&want, &w, &h, png.data(), png.size());
+    ryx_errno = RYX_OK;
+    testing::internal::CaptureStderr();
+    ryx_texture_t* got = ryx_load_png(path.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (code != 0) {
+        EXPECT_EQ(got, nullptr) << "LodePNG fails: " << lodepng_error_text(code);
+        EXPECT_EQ(ryx_errno, RYX_EBADPNG);
+        EXPECT_EQ(err.rfind("RYXQ7: LodePNG: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    } else {
+        ASSERT_NE(got, nullptr) << err;
+        EXPECT_EQ(std::vector<uint8_t>(got->pixels, got->pixels + size_t{w} * h * 4),
+                  std::vector<uint8_t>(want, want + size_t{w} * h * 4));
+    }
+    if (got)
+        ryx_delete_texture(got);
+    std::free(want);
+}
+
+// 8-bit RGB and RGBA, most pictures a game loads: every row filter with and without a row above
+// it, image data in one chunk and in several, and the chunks around it, sound or damaged, load
+// or fail as LodePNG alone reads them.
+TEST_F(PngFiles, CommonFilesLoadAsTheDecoderReadsThemWhateverTheirFiltersAndChunks)
+{
+    uint32_t random = 7;
+    for (LodePNGColorType type : {LCT_RGB, LCT_RGBA})
+        for (const auto& [width, height] :
+             {std::pair<unsigned, unsigned>{1, 1}, {3, 5}, {17, 6}, {64, 5}})
+            for (unsigned first = 0; first < 5; first++) {
+                SCOPED_TRACE(testing::Message() << "type " << type << ", " << width << " x "
+                                                << height << ", first filter " << first);
+                LodePNGState state;
+                lodepng_state_init(&state);
+                state.encoder.auto_convert = 0;
+                state.info_raw.colortype = state.info_png.color.colortype = type;
+                std::vector<unsigned char> filters(height);
+                for (unsigned y = 0; y < height; y++)
+                    filters[y] = static_cast<unsigned char>((first + y) % 5);
+                state.encoder.filter_strategy = LFS_PREDEFINED;
+                state.encoder.predefined_filters = filters.data();
+                std::vector<uint8_t> raw(lodepng_get_raw_size(width, height, &state.info_raw));
+                for (uint8_t& byte : raw) {
+                    random = random * 1103515245u + 12345u;
+                    byte = static_cast<uint8_t>(random >> 16);
+                }
+                unsigned char* out = nullptr;
+                size_t size = 0;
+                ASSERT_EQ(lodepng_encode(&out, &size, raw.data(), width, height, &state), 0u);
+                lodepng_state_cleanup(&state);
+                const std::vector<uint8_t> png(out, out + size);
+                std::free(out);
+                expect_loads_as_the_decoder_reads(write("filters.png", png), png);
+            }
+
+    // One RGB picture (a transparent colour is RGB's alone), its chunks changed.
+    std::vector<uint8_t> pixels = numbered_pixels(40, 30);
+    pixels.resize(40 * 30 * 3);
+    LodePNGState state;
+    lodepng_state_init(&state);
+    state.encoder.auto_convert = 0;
+    state.info_raw.colortype = state.info_png.color.colortype = LCT_RGB;
+    unsigned char* out = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(lodepng_encode(&out, &size, pixels.data(), 40, 30, &state), 0u);
+    lodepng_state_cleanup(&state);
+    const std::vector<png_chunk> plain = split_png(std::vector<uint8_t>(out, out + size));
+    std::free(out);
+    ASSERT_EQ(plain.size(), 3u);
+    const std::vector<uint8_t> idat = plain[1].data;
+    const auto part = [&idat](size_t from, size_t to) {
+        return png_chunk{"IDAT", std::vector<uint8_t>(idat.begin() + from, idat.begin() + to)};
+    };
+    const size_t third = idat.size() / 3;
+    std::vector<uint8_t> longer = idat;
+    longer.insert(longer.end(), {1, 2, 3});
+    const png_chunk text{"tEXt", {'a', 0, 'b'}};
+    const png_chunk gama{"gAMA", {0, 1, 0x86, 0xa0}};
+    const png_chunk unknown{"ruSt", {9, 9}};
+    const png_chunk trns{"tRNS", {0, 1, 0, 2, 0, 3}};
+    const png_chunk reserved{"RUST", {9}};
+    png_chunk bad_text = text;
+    bad_text.bad_crc = true;
+    png_chunk bad_unknown = unknown;
+    bad_unknown.bad_crc = true;
+    png_chunk bad_idat = plain[1];
+    bad_idat.bad_crc = true;
+    const png_chunk short_gama{"gAMA", {0, 1, 0x86}};
+    // The same rows with no filter, but for a third row whose filter type does not exist.
+    std::vector<uint8_t> rows;
+    for (size_t y = 0; y < 30; y++) {
+        rows.push_back(y == 2 ? 7 : 0);
+        rows.insert(rows.end(), pixels.begin() + y * 120, pixels.begin() + (y + 1) * 120);
+    }
+    unsigned char* deflated = nullptr;
+    size_t deflated_size = 0;
+    ASSERT_EQ(lodepng_zlib_compress(&deflated, &deflated_size, rows.data(), rows.size(),
+                                    &lodepng_default_compress_settings),
+              0u);
+    const png_chunk bad_filter{"IDAT", std::vector<uint8_t>(deflated, deflated + deflated_size)};
+    std::free(deflated);
+    const struct {
+        const char* name;
+        std::vector<png_chunk> chunks;
+    } variants[] = {
+        {"three IDAT chunks",
+         {plain[0], part(0, third), part(third, 2 * third), part(2 * third, idat.size()),
+          plain[2]}},
+        {"an empty IDAT chunk among them",
+         {plain[0], part(0, third), part(third, third), part(third, idat.size()), plain[2]}},
+        {"text, gamma and an unknown chunk", {plain[0], text, gama, plain[1], unknown, plain[2]}},
+        {"an unknown chunk with a wrong CRC", {plain[0], bad_unknown, plain[1], plain[2]}},
+        {"a text chunk with a wrong CRC", {plain[0], bad_text, plain[1], plain[2]}},
+        {"image data with a wrong CRC", {plain[0], bad_idat, plain[1], plain[2]}},
+        {"gamma of 3 bytes", {plain[0], short_gama, plain[1], plain[2]}},
+        {"a transparent colour", {plain[0], trns, plain[1], plain[2]}},
+        {"an unknown critical chunk", {plain[0], reserved, plain[1], plain[2]}},
+        {"bytes after the zlib stream", {plain[0], png_chunk{"IDAT", longer}, plain[2]}},
+        {"image data cut short", {plain[0], part(0, idat.size() - 9), plain[2]}},
+        {"a row filter that does not exist", {plain[0], bad_filter, plain[2]}},
+        {"no IEND", {plain[0], plain[1]}},
+        {"no image data", {plain[0], plain[2]}},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.name);
+        const std::vector<uint8_t> png = join_png(v.chunks);
+        expect_loads_as_the_decoder_reads(write("chunks.png", png), png);
+    }
+}
+
 // The largest side an image can have is the largest a PNG may have: such files still load,
 // with the same bytes.
 TEST_F(PngFiles, SidesAtTheLimitLoad)

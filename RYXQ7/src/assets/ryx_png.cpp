@@ -7,10 +7,13 @@
 // would otherwise cost gigabytes of address space and, with valid data, seconds of work; and it
 // inflates data longer than the picture needs to its end, unless told where to stop.
 //
-// The image data is inflated by libdeflate, straight into the buffer the decoder reserves for it,
-// and its Adler-32 checked here: on high-entropy pictures (photographs) the decoder's own inflate
-// is most of a load. Everything else (chunks, filters, conversion, errors) stays the decoder's.
+// The common files (8-bit RGB and RGBA, not interlaced) go straight into the picture
+// (assets/ryx_png_rows.cpp). For the others the image data is inflated by libdeflate, straight
+// into the buffer the decoder reserves for it, and its Adler-32 checked here: on high-entropy
+// pictures (photographs) the decoder's own inflate is most of a load. Everything else (chunks,
+// filters, conversion, errors) stays the decoder's.
 #include "RYXQ7/RYXQ7.h"
+#include "assets/ryx_png_rows.h"
 #include "platform/ryx_platform.h"
 #include "ryx_internal.h"
 
@@ -284,6 +287,25 @@ ryx_texture_t* ryx_load_png(const char* path)
         ryx_png_decoder_fail(ryx_lodepng_enomem);
         return nullptr;
     }
+    const LodePNGColorMode& colour = state.info_png.color;
+    if (colour.bitdepth == 8 && (colour.colortype == LCT_RGB || colour.colortype == LCT_RGBA) &&
+        state.info_png.interlace_method == 0) {
+        unsigned char* pixels = nullptr;
+        switch (ryx_png_rows_decode(
+            bytes.data, bytes.size, width, height, colour.colortype == LCT_RGBA ? 4 : 3,
+            static_cast<size_t>(inflated), decompressor.decompressor, &pixels)) {
+        case RYX_PNG_ROWS_DONE:
+            texture->pixels = pixels;
+            texture->width = width;
+            texture->height = height;
+            return texture.release();
+        case RYX_PNG_ROWS_NO_MEMORY:
+            ryx_png_decoder_fail(ryx_lodepng_enomem);
+            return nullptr;
+        case RYX_PNG_ROWS_NOT_HANDLED:
+            break;
+        }
+    }
     ryx_png_inflate_t job{&state.decoder.zlibsettings, decompressor.decompressor,
                           static_cast<size_t>(inflated), 0};
     state.decoder.zlibsettings.max_output_size = job.inflated;
@@ -297,6 +319,9 @@ ryx_texture_t* ryx_load_png(const char* path)
     code = lodepng_decode(&texture->pixels, &texture->width, &texture->height, &state, bytes.data,
                           bytes.size);
     if (code != 0) {
+        // A row filter the decoder does not know fails after it has made the picture's buffer,
+        // which it leaves to the caller (it set the pointer to null first).
+        std::free(texture->pixels);
         // The decoder names every failure of the callback "custom inflate failed": the callback
         // kept the code the decoder's own inflate would have given.
         ryx_png_decoder_fail(code == ryx_lodepng_ecustom && job.code != 0 ? job.code : code);

@@ -438,6 +438,32 @@ test('scene: a run recorded on Linux, replayed in the page under a fixed step, c
   await tab.close();
 });
 
+// The scripted sound scene's capture on Linux (test_sound's
+// FixedStepCaptureWritesTheSameWavTwiceWithoutADevice, which Wine matches byte for byte).
+const SOUND_GOLDEN = path.join(__dirname, '..', '..', '..', 'tests', 'data', 'sound', 'scene.wav');
+
+test('scene: the sound scene mixed in the page under a fixed step gives the samples Linux mixed, byte for byte', async (ctx) => {
+  const { tab, log } = await open(ctx, 'scene.html', '?args=--sound-scene+/sound/tone-mono-22050.ogg+/tmp/sound.gif');
+  await programEnded(tab);
+  assertEqual(await exitStatus(tab), 0, 'exit status');
+  assertNoErrors(log);
+  const bytes = Buffer.from(await tab.evaluate(() => {
+    const data = Module.FS.readFile('/tmp/sound.wav');
+    let s = '';
+    for (let i = 0; i < data.length; i += 8192)
+      s += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+    return btoa(s);
+  }), 'base64');
+  const expected = fs.readFileSync(SOUND_GOLDEN);
+  assertEqual(bytes.length, expected.length, 'the WAV file\'s size');
+  let first = 0;
+  while (first < bytes.length && bytes[first] === expected[first])
+    first++;
+  if (first < bytes.length)
+    throw new Error(`the page's mix differs from Linux's from byte ${first} (sample frame ${(first - 44) >> 2})`);
+  await tab.close();
+});
+
 test('a file not in the package fails with the desktop\'s error number', async (ctx) => {
   for (const file of ['/assets/missing.png', '/assets/missing.xpmq7']) {
     const line = desktop(['--load', file]).trim();
