@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,9 +122,10 @@ TEST(SoundDevice, TheWaveWriterReceivesTheMixSampleForSample)
     first -= first % 2;
     // Frame for frame, the device's stream is the mix, and none of what was still queued at the
     // close. Where the queue ran dry (the device took a period, 20 ms, before a block ended, or
-    // a busy machine fed it late), the device holds one level: silence (OpenAL Soft 1.19), or
-    // the stream's last level (1.24), which then fades into the next block over at most 64
-    // frames of it. Nothing of the mix is skipped, repeated or changed anywhere else.
+    // a busy machine fed it late), the device holds levels: silence (OpenAL Soft 1.19), or the
+    // stream's last level (1.24), which it fades to silence or into the next block, 64 frames at
+    // most a fade. The mix then goes on where it stopped, less the frames a fade into it blended.
+    // Nothing of it is skipped, repeated or changed anywhere else.
     const auto frames_equal = [&](size_t at_heard, size_t at_mixed, size_t count) {
         for (size_t k = 0; k < 2 * count; k++)
             if (at_heard + k >= heard.size() || at_mixed + k >= mixed.size() ||
@@ -141,19 +143,22 @@ TEST(SoundDevice, TheWaveWriterReceivesTheMixSampleForSample)
             exact += 2;
             continue;
         }
-        const int16_t left = heard[i];
-        const int16_t right = heard[i + 1];
-        while (i + 1 < heard.size() && heard[i] == left && heard[i + 1] == right)
+        size_t moving = 0; // frames since the last held level: a fade out of it, then one in
+        while (i + 16 < heard.size()) {
+            size_t blended = 0;
+            while (blended <= std::min<size_t>(moving, 64) && !frames_equal(i, j + 2 * blended, 8))
+                blended++;
+            if (blended <= std::min<size_t>(moving, 64)) {
+                j += 2 * blended;
+                break;
+            }
+            const bool held = i >= 2 && heard[i] == heard[i - 2] && heard[i + 1] == heard[i - 1];
+            moving = held ? 0 : moving + 1;
+            ASSERT_LE(moving, 128u) << "sample " << j << " of the mix was lost at the device";
             i += 2;
+        }
         if (i + 16 >= heard.size())
             break; // the close
-        size_t fade = 0;
-        while (fade <= 64 && !frames_equal(i + 2 * fade, j + 2 * fade, 8))
-            fade++;
-        ASSERT_LE(fade, 64u) << "after a held level, sample " << j << " of the mix reached the "
-                             << "device as " << heard[i];
-        i += 2 * fade;
-        j += 2 * fade;
     }
     EXPECT_GT(exact, 20000u) << "the device played the mix";
     std::error_code ignored;
