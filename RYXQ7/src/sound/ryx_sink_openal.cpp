@@ -153,13 +153,23 @@ static void ryx_sink_reclaim(ryx_sink_t* sink)
     ryx_sink_unqueue(sink, processed);
 }
 
+// How far ahead is counted from what the device has played, within the block it plays too: a
+// device that mixes a period (20 ms) at a time takes most of a 1024-frame block before the block
+// counts as played, and counting whole blocks only let the queue run dry in every other period.
+// At most a block for each free buffer: the mix goes out in blocks of up to RYX_MIX_BLOCK.
 uint32_t ryx_sink_room(ryx_sink_t* sink)
 {
     ryx_sink_reclaim(sink);
+    ALint offset = 0;
+    alGetSourcei(sink->source, AL_SAMPLE_OFFSET, &offset);
+    const uint32_t played = offset < 0 ? 0 : static_cast<uint32_t>(offset);
+    const uint32_t queued = sink->queued_frames > played ? sink->queued_frames - played : 0;
     const uint32_t ahead = ryx_platform_sound_ahead();
-    if (sink->queued_frames >= ahead)
+    if (queued >= ahead)
         return 0;
-    const uint32_t room = ahead - sink->queued_frames;
+    uint32_t room = ahead - queued;
+    const uint32_t blocks = static_cast<uint32_t>(sink->idle_count) * RYX_MIX_BLOCK;
+    room = room < blocks ? room : blocks;
     return room < ryx_sink_grain ? 0 : room;
 }
 
