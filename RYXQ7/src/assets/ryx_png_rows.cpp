@@ -175,22 +175,35 @@ void ryx_rows_unfilter(const unsigned char* in, const unsigned char* up, unsigne
     }
 }
 
-// RGBA rows with no filter, Sub or Up: a byte at a time, which the compiler makes wide.
+// RGBA rows with no filter, Sub or Up, where a row's result lies at or before its data (the
+// picture is written over the inflated data, below): each byte is read before anything is
+// written over it, Up sixteen bytes at a time.
+typedef uint8_t ryx_rows_wide __attribute__((vector_size(16)));
+
 bool ryx_rows_unfilter_bytes(unsigned filter, const unsigned char* in, const unsigned char* up,
                              unsigned char* out, uint32_t width)
 {
     const size_t n = size_t{width} * 4;
+    size_t i = 0;
     switch (filter) {
     case 0:
-        std::memcpy(out, in, n);
+        std::memmove(out, in, n);
         return true;
     case 1:
-        std::memcpy(out, in, 4);
-        for (size_t i = 4; i < n; i++)
+        for (; i < 4; i++)
+            out[i] = in[i];
+        for (; i < n; i++)
             out[i] = static_cast<unsigned char>(in[i] + out[i - 4]);
         return true;
     case 2:
-        for (size_t i = 0; i < n; i++)
+        for (; i + 16 <= n; i += 16) {
+            ryx_rows_wide a, b;
+            std::memcpy(&a, in + i, 16);
+            std::memcpy(&b, up + i, 16);
+            a += b;
+            std::memcpy(out + i, &a, 16);
+        }
+        for (; i < n; i++)
             out[i] = static_cast<unsigned char>(in[i] + up[i]);
         return true;
     default:
@@ -225,14 +238,14 @@ bool ryx_rows_unfilter_row(unsigned filter, const unsigned char* in, const unsig
     }
 }
 
-// Every row of the inflated data (a filter byte, then the row) into the picture.
+// Every row of the inflated data (a filter byte, then the row) into the picture, which starts
+// at or before it in the same buffer.
 template <int bpp>
 bool ryx_rows_unfilter_all(const unsigned char* scan, uint32_t width, uint32_t height,
-                           unsigned char* pixels)
+                           const unsigned char* zeros, unsigned char* pixels)
 {
     const size_t n = size_t{width} * bpp + 1;
     const size_t out_n = size_t{width} * 4;
-    const unsigned char* zeros = scan + n * height; // the first row's row above, as filters see it
     bool ok = true;
     for (uint32_t y = 0; y < height && ok; y++) {
         unsigned char* out = pixels + y * out_n;
@@ -259,17 +272,22 @@ ryx_png_rows_result_t ryx_png_rows_decode(const unsigned char* png, size_t size,
             return RYX_PNG_ROWS_NO_MEMORY;
     }
     const unsigned char* stream = gathered ? gathered : data.first;
-    // With a row of zeros after the data: the first row's row above, and the byte read after the
-    // last RGB pixel.
-    const size_t zeros = size_t{width} * 4;
-    auto* scan = static_cast<unsigned char*>(std::malloc(inflated + zeros));
-    auto* out = static_cast<unsigned char*>(std::malloc(size_t{width} * height * 4));
-    if (!scan || !out) {
+    // One buffer: the data is inflated into its end and each row of the picture written from its
+    // start, never past data not yet read (an RGBA row is a byte shorter than its data, an RGB
+    // row's data three quarters of it, placed so that the last pixels meet). A byte more, which
+    // is read after the last RGB pixel; and the first row's row above, zeros as filters see it.
+    const size_t picture = size_t{width} * height * 4;
+    const size_t total = (picture > inflated ? picture : inflated) + 1;
+    auto* out = static_cast<unsigned char*>(std::malloc(total));
+    auto* zeros = static_cast<unsigned char*>(std::calloc(size_t{width}, 4));
+    if (!out || !zeros) {
         std::free(gathered);
-        std::free(scan);
         std::free(out);
+        std::free(zeros);
         return RYX_PNG_ROWS_NO_MEMORY;
     }
+    unsigned char* scan = out + (total - 1 - inflated);
+    out[total - 1] = 0;
     // The zlib stream whole, to its last byte: data that stops short, goes on, or carries
     // anything after its checksum is the decoder's to judge.
     size_t used = 0, got = 0;
@@ -277,11 +295,10 @@ ryx_png_rows_result_t ryx_png_rows_decode(const unsigned char* png, size_t size,
         libdeflate_zlib_decompress_ex(decompressor, stream, data.size, scan, inflated, &used, &got);
     bool ok = result == LIBDEFLATE_SUCCESS && used == data.size && got == inflated;
     std::free(gathered);
-    std::memset(scan + inflated, 0, zeros);
     if (ok)
-        ok = colours == 4 ? ryx_rows_unfilter_all<4>(scan, width, height, out)
-                          : ryx_rows_unfilter_all<3>(scan, width, height, out);
-    std::free(scan);
+        ok = colours == 4 ? ryx_rows_unfilter_all<4>(scan, width, height, zeros, out)
+                          : ryx_rows_unfilter_all<3>(scan, width, height, zeros, out);
+    std::free(zeros);
     if (!ok) {
         std::free(out);
         return RYX_PNG_ROWS_NOT_HANDLED;
