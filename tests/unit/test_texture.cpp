@@ -37,6 +37,27 @@ std::vector<uint8_t> encode_png(const std::vector<uint8_t>& pixels, uint32_t wid
     return bytes;
 }
 
+// A picture of pseudo-random bytes in state's formats, encoded with its settings; state is
+// cleaned up. Empty if the encoder refused.
+std::vector<uint8_t> encode_random(LodePNGState* state, unsigned width, unsigned height,
+                                   uint32_t* random)
+{
+    std::vector<uint8_t> raw(lodepng_get_raw_size(width, height, &state->info_raw));
+    for (uint8_t& byte : raw) {
+        *random = *random * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(*random >> 16);
+    }
+    unsigned char* out = nullptr;
+    size_t size = 0;
+    const unsigned code = lodepng_encode(&out, &size, raw.data(), width, height, state);
+    lodepng_state_cleanup(state);
+    std::vector<uint8_t> png;
+    if (code == 0)
+        png.assign(out, out + size);
+    std::free(out);
+    return png;
+}
+
 class PngFiles : public ::testing::Test
 {
   protected:
@@ -169,17 +190,8 @@ TEST_F(PngFiles, EveryFormatLoadsAsTheDecoderReadsIt)
                                                     static_cast<unsigned char>(i * 5), 7,
                                                     static_cast<unsigned char>(255 - i));
                     }
-                    std::vector<uint8_t> raw(lodepng_get_raw_size(width, height, &state.info_raw));
-                    for (uint8_t& byte : raw) {
-                        random = random * 1103515245u + 12345u;
-                        byte = static_cast<uint8_t>(random >> 16);
-                    }
-                    unsigned char* out = nullptr;
-                    size_t size = 0;
-                    ASSERT_EQ(lodepng_encode(&out, &size, raw.data(), width, height, &state), 0u);
-                    lodepng_state_cleanup(&state);
-                    const std::vector<uint8_t> png(out, out + size);
-                    std::free(out);
+                    const std::vector<uint8_t> png = encode_random(&state, width, height, &random);
+                    ASSERT_FALSE(png.empty());
                     unsigned char* want = nullptr;
                     unsigned w = 0, h = 0;
                     ASSERT_EQ(lodepng_decode32(&want, &w, &h, png.data(), png.size()), 0u);
@@ -276,17 +288,8 @@ TEST_F(PngFiles, CommonFilesLoadAsTheDecoderReadsThemWhateverTheirFiltersAndChun
                     filters[y] = static_cast<unsigned char>((first + y) % 5);
                 state.encoder.filter_strategy = LFS_PREDEFINED;
                 state.encoder.predefined_filters = filters.data();
-                std::vector<uint8_t> raw(lodepng_get_raw_size(width, height, &state.info_raw));
-                for (uint8_t& byte : raw) {
-                    random = random * 1103515245u + 12345u;
-                    byte = static_cast<uint8_t>(random >> 16);
-                }
-                unsigned char* out = nullptr;
-                size_t size = 0;
-                ASSERT_EQ(lodepng_encode(&out, &size, raw.data(), width, height, &state), 0u);
-                lodepng_state_cleanup(&state);
-                const std::vector<uint8_t> png(out, out + size);
-                std::free(out);
+                const std::vector<uint8_t> png = encode_random(&state, width, height, &random);
+                ASSERT_FALSE(png.empty());
                 expect_loads_as_the_decoder_reads(write("filters.png", png), png);
             }
 
