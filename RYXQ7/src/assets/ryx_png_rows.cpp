@@ -10,6 +10,7 @@
 #include "assets/ryx_png_rows.h"
 
 #include <libdeflate.h>
+#include <lodepng.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,14 +21,10 @@ namespace
 constexpr size_t ryx_png_first_chunk = 33; // after the signature and the IHDR chunk
 constexpr uint32_t ryx_png_max_chunk = 0x7FFFFFFF;
 
+// A chunk's CRC, after its data; its length and type are read with the decoder's chunk calls.
 uint32_t ryx_rows_be32(const unsigned char* p)
 {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-bool ryx_rows_type(const unsigned char* chunk, const char* type)
-{
-    return std::memcmp(chunk + 4, type, 4) == 0;
 }
 
 enum class ryx_rows_chunk { pass, skip, refuse };
@@ -44,15 +41,15 @@ ryx_rows_chunk ryx_rows_other(const unsigned char* chunk, uint32_t length)
     } passable[] = {{"IEND", 0}, {"tEXt", 0}, {"zTXt", 0},  {"iTXt", 0}, {"tIME", 7},
                     {"pHYs", 9}, {"gAMA", 4}, {"cHRM", 32}, {"sRGB", 1}};
     for (const auto& p : passable)
-        if (ryx_rows_type(chunk, p.type))
+        if (lodepng_chunk_type_equals(chunk, p.type))
             return p.length == 0 || p.length == length ? ryx_rows_chunk::pass
                                                        : ryx_rows_chunk::refuse;
     // Known beyond their length, or changing the picture (a transparent colour, a palette).
     static const char* const known[] = {"IHDR", "PLTE", "tRNS", "bKGD", "iCCP", "sBIT"};
     for (const char* type : known)
-        if (ryx_rows_type(chunk, type))
+        if (lodepng_chunk_type_equals(chunk, type))
             return ryx_rows_chunk::refuse;
-    const bool ancillary = (chunk[4] & 0x20) != 0;
+    const bool ancillary = lodepng_chunk_ancillary(chunk) != 0;
     return ancillary ? ryx_rows_chunk::skip : ryx_rows_chunk::refuse;
 }
 
@@ -71,10 +68,10 @@ bool ryx_rows_walk(const unsigned char* png, size_t size, ryx_rows_data_t* data)
         if (size - at < 12)
             return false;
         const unsigned char* chunk = png + at;
-        const uint32_t length = ryx_rows_be32(chunk);
+        const uint32_t length = lodepng_chunk_length(chunk);
         if (length > ryx_png_max_chunk || length > size - at - 12)
             return false;
-        const bool idat = ryx_rows_type(chunk, "IDAT");
+        const bool idat = lodepng_chunk_type_equals(chunk, "IDAT");
         const ryx_rows_chunk kind = idat ? ryx_rows_chunk::pass : ryx_rows_other(chunk, length);
         if (kind == ryx_rows_chunk::refuse)
             return false;
@@ -86,7 +83,7 @@ bool ryx_rows_walk(const unsigned char* png, size_t size, ryx_rows_data_t* data)
                 data->first = chunk + 8;
             data->size += length;
         }
-        if (ryx_rows_type(chunk, "IEND"))
+        if (lodepng_chunk_type_equals(chunk, "IEND"))
             return data->chunks > 0;
         at += size_t{length} + 12;
     }
@@ -100,8 +97,8 @@ unsigned char* ryx_rows_gather(const unsigned char* png, const ryx_rows_data_t& 
         return nullptr;
     size_t at = ryx_png_first_chunk, filled = 0;
     while (filled < data.size) {
-        const uint32_t length = ryx_rows_be32(png + at);
-        if (ryx_rows_type(png + at, "IDAT")) {
+        const uint32_t length = lodepng_chunk_length(png + at);
+        if (lodepng_chunk_type_equals(png + at, "IDAT")) {
             std::memcpy(gathered + filled, png + at + 8, length);
             filled += length;
         }
