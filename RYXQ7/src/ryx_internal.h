@@ -36,6 +36,18 @@ void ryx_lstadd_back(ryx_list_t** lst, ryx_list_t* new_node);
 void ryx_lstadd_front(ryx_list_t** lst, ryx_list_t* new_node);
 ryx_list_t* ryx_lstremove(ryx_list_t** lst, void* value, ryx_compare_func comp);
 
+// Nodes carved from shared blocks, for a list walked whole so often that its nodes should lie
+// together: a node allocated on its own lies beside whatever was allocated just before it. The
+// blocks go when the last node is given back, so an empty pool holds no memory.
+typedef struct ryx_node_pool {
+    ryx_list_t* spare;  // nodes given back or never handed out, through next
+    ryx_list_t* blocks; // each block's first node links the blocks, through next
+    uint32_t live;      // nodes handed out
+} ryx_node_pool_t;
+
+ryx_list_t* ryx_pool_node(ryx_node_pool_t* pool, void* content);
+void ryx_pool_release(ryx_node_pool_t* pool, ryx_list_t* node);
+
 bool ryx_equal_image(void* content, void* value);
 bool ryx_equal_inst(void* content, void* value);
 
@@ -289,7 +301,7 @@ typedef struct ryx_atlas {
 // What a frame draws and in what order: the images, the render queue and its depths, and the
 // scenes drawn so far (frame/).
 typedef struct ryx_scene_state {
-    ryx_list_t* image_list; // ryx_image_t*, newest first
+    ryx_list_t* image_list; // ryx_image_t*, newest first; its nodes come from image_nodes
     ryx_list_t* draw_queue; // ryx_draw_item_t*, ascending depth after a sort
     int32_t depth_count;
     // Scenes drawn so far (ryx_draw_scene calls): the first is 1, so a new image (0) is due.
@@ -297,6 +309,9 @@ typedef struct ryx_scene_state {
     // Where a scene that needs the depth test is drawn when its target is the window, which has
     // no depth buffer (ryx_scene.cpp says why). Made at the first such scene.
     ryx_framebuffer_t depth_fb;
+    // Every scene walks the whole image list; with its nodes in blocks that walk reads a few
+    // kilobytes instead of one memory page per image (each node beside its image's pixels).
+    ryx_node_pool_t image_nodes;
 } ryx_scene_state_t;
 
 // The frame loop: its hooks and the frames it has ended.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -74,6 +75,39 @@ TEST_F(OutOfMemory, NewImageFreesWhatItMadeAndMakesNoTexture)
         EXPECT_EQ(textures, 0);
         EXPECT_EQ(ryx_test_alloc_live_count(), 0u);
     }
+}
+
+// The image list's nodes come from shared blocks: reused after deletions in any order, every
+// live image listed once, newest first, with its links both ways, and nothing held once the last
+// image is gone.
+TEST_F(OutOfMemory, ImageListNodesAreReusedAndGoWithTheLastImage)
+{
+    std::vector<ryx_image_t*> live; // oldest first
+    for (int n = 0; n < 200; n++)
+        live.push_back(ryx_new_image(ryx, 2, 2));
+    for (size_t i = live.size(); i-- > 0;) {
+        if (i % 2 == 0 || i % 7 == 3) {
+            ryx_delete_image(ryx, live[i]);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    for (int n = 0; n < 150; n++)
+        live.push_back(ryx_new_image(ryx, 2, 2));
+    ASSERT_EQ(std::count(live.begin(), live.end(), nullptr), 0);
+
+    std::vector<ryx_image_t*> listed;
+    const ryx_list_t* prev = nullptr;
+    for (const ryx_list_t* node = ctx()->scene.image_list; node; node = node->next) {
+        EXPECT_EQ(node->prev, prev);
+        prev = node;
+        listed.push_back(static_cast<ryx_image_t*>(node->content));
+    }
+    EXPECT_EQ(listed, std::vector<ryx_image_t*>(live.rbegin(), live.rend()));
+
+    for (ryx_image_t* img : live)
+        ryx_delete_image(ryx, img);
+    EXPECT_EQ(ctx()->scene.image_list, nullptr);
+    EXPECT_EQ(ryx_test_alloc_live_count(), 0u);
 }
 
 // The second instance of an image needs the array enlarged (capacity 1 to 2), a draw item and a

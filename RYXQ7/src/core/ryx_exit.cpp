@@ -34,7 +34,11 @@ void ryx_terminate(ryx_t* ryx)
     if (ctx) {
         ryx_lstclear(&ctx->loop.hooks, std::free);
         ryx_lstclear(&ctx->scene.draw_queue, std::free);
-        ryx_lstclear(&ctx->scene.image_list, ryx_free_image);
+        while (ryx_list_t* node = ctx->scene.image_list) {
+            ctx->scene.image_list = node->next;
+            ryx_free_image(node->content);
+            ryx_pool_release(&ctx->scene.image_nodes, node);
+        }
         ryx_atlas_free(ctx);
         ryx_colour_free(ctx);
     }

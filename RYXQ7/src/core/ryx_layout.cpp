@@ -98,6 +98,11 @@ RYX_NEXT_FIELD(ryx_scene_state_t, image_list, draw_queue, ryx_list_t*);
 RYX_NEXT_FIELD(ryx_scene_state_t, draw_queue, depth_count, int32_t);
 RYX_NEXT_FIELD(ryx_scene_state_t, depth_count, drawn, uint64_t);
 RYX_NEXT_FIELD(ryx_scene_state_t, drawn, depth_fb, ryx_framebuffer_t);
+RYX_NEXT_FIELD(ryx_scene_state_t, depth_fb, image_nodes, ryx_node_pool_t);
+
+RYX_FIRST_FIELD(ryx_node_pool_t, spare, ryx_list_t*);
+RYX_NEXT_FIELD(ryx_node_pool_t, spare, blocks, ryx_list_t*);
+RYX_NEXT_FIELD(ryx_node_pool_t, blocks, live, uint32_t);
 
 RYX_FIRST_FIELD(ryx_loop_state_t, hooks, ryx_list_t*);
 RYX_NEXT_FIELD(ryx_loop_state_t, hooks, frame, uint64_t);

@@ -84,6 +84,46 @@ ryx_list_t* ryx_lstremove(ryx_list_t** lst, void* value, ryx_compare_func comp)
     return nullptr;
 }
 
+// Nodes a block holds, the first of them being its link to the next block.
+constexpr size_t RYX_POOL_BLOCK = 64;
+
+ryx_list_t* ryx_pool_node(ryx_node_pool_t* pool, void* content)
+{
+    if (!pool->spare) {
+        auto* block = static_cast<ryx_list_t*>(std::malloc(RYX_POOL_BLOCK * sizeof(ryx_list_t)));
+        if (!block)
+            return nullptr;
+        block->next = pool->blocks;
+        pool->blocks = block;
+        // Handed out in address order: a list built by adding at its front then walks them
+        // backwards, which the prefetchers follow as well.
+        for (size_t i = RYX_POOL_BLOCK - 1; i >= 1; i--) {
+            block[i].next = pool->spare;
+            pool->spare = &block[i];
+        }
+    }
+    ryx_list_t* node = pool->spare;
+    pool->spare = node->next;
+    pool->live++;
+    node->content = content;
+    node->next = nullptr;
+    node->prev = nullptr;
+    return node;
+}
+
+void ryx_pool_release(ryx_node_pool_t* pool, ryx_list_t* node)
+{
+    node->next = pool->spare;
+    pool->spare = node;
+    if (--pool->live > 0)
+        return;
+    while (ryx_list_t* block = pool->blocks) {
+        pool->blocks = block->next;
+        std::free(block);
+    }
+    pool->spare = nullptr;
+}
+
 bool ryx_equal_image(void* content, void* value)
 {
     return content == value;

@@ -57,21 +57,21 @@ ryx_image_t* ryx_new_image(ryx_t* ryx, uint32_t width, uint32_t height)
         ryx_error(RYX_ENOMEM);
         return nullptr;
     }
-    ryx_list_t* node = ryx_lstnew(image.get());
+    ryx_context_t* ctx = ryx_ctx(ryx);
+    ryx_list_t* node = ryx_pool_node(&ctx->scene.image_nodes, image.get());
     if (!node) {
         ryx_error(RYX_ENOMEM);
         return nullptr;
     }
     // The texture comes after the last allocation: no failure path ever holds a GL object. A
     // page that cannot be had is no failure either: the image takes a texture of its own.
-    ryx_context_t* ctx = ryx_ctx(ryx);
     image_ctx->owner = ctx;
     if (!ryx_atlas_place(ctx, image_ctx.get(), width, height))
         ryx_own_texture(image_ctx.get(), width, height, pixels.get());
 
     image->pixels = pixels.release();
     image->context = image_ctx.release();
-    ryx_lstadd_front(&ryx_ctx(ryx)->scene.image_list, node);
+    ryx_lstadd_front(&ctx->scene.image_list, node);
     return image.release();
 }
 
@@ -88,7 +88,8 @@ void ryx_delete_image(ryx_t* ryx, ryx_image_t* image)
         ryx_atlas_release(ctx, image_ctx, image->width, image->height);
     else
         glDeleteTextures(1, &image_ctx->texture);
-    ryx_freen(6, image->pixels, image->instances, image_ctx->sprites, image_ctx, node, image);
+    ryx_pool_release(&ctx->scene.image_nodes, node);
+    ryx_freen(5, image->pixels, image->instances, image_ctx->sprites, image_ctx, image);
 }
 
 // A page keeps one texel of border around an image: a source rectangle that a resize left
