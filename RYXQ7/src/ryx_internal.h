@@ -140,9 +140,10 @@ typedef struct ryx_image_context {
     // The caller's promise that every pixel has alpha 255 (ryx_set_image_opaque): its quads are
     // drawn in batches of their own with blending off.
     bool opaque;
-    // What the image's page rectangle holds, border and all, as it was sent: a scene sends only
-    // the rows whose pixels differ from it (ryx_atlas_upload). NULL while the rectangle holds
-    // nothing known: not yet sent, moved by its page, off the pages, or no memory for the copy.
+    // The pixels the image's page rectangle was last sent from, laid out as `pixels` (its border
+    // follows from them): a scene sends only the rows that differ from it (ryx_atlas_upload).
+    // NULL while the rectangle holds nothing known: not yet sent, moved by its page, off the
+    // pages, or no memory for the copy.
     uint8_t* sent;
 } ryx_image_context_t;
 

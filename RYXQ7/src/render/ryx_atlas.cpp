@@ -290,14 +290,15 @@ void ryx_atlas_release(ryx_context_t* ctx, ryx_image_context_t* image_ctx, uint3
     }
 }
 
-// The image with a copy of each edge around it (the corners repeat the corner pixels), so that a
-// sample that strays past an edge reads what an own texture's clamp would give: out has
-// height + 2 rows of width + 2 pixels.
-static void ryx_border_image(uint8_t* out, const ryx_image_t* image)
+// Rows first to last of the image's rectangle, into out: the image with a copy of each edge around
+// it (the corners repeat the corner pixels), so that a sample that strays past an edge reads what
+// an own texture's clamp would give. Row 0 and row height + 1 are the border rows; each row is
+// width + 2 pixels.
+static void ryx_border_rows(uint8_t* out, const ryx_image_t* image, uint32_t first, uint32_t last)
 {
     const uint32_t height = image->height;
     const size_t row = static_cast<size_t>(image->width) * 4;
-    for (uint32_t y = 0; y < height + 2; y++) {
+    for (uint32_t y = first; y <= last; y++) {
         const uint8_t* src = image->pixels + (y == 0 ? 0 : std::min(y - 1, height - 1)) * row;
         std::memcpy(out, src, 4);
         std::memcpy(out + 4, src, row);
@@ -306,67 +307,56 @@ static void ryx_border_image(uint8_t* out, const ryx_image_t* image)
     }
 }
 
-// Brings the bordered copy `sent` up to the image's pixels, row by row, and returns the span of
-// its rows that changed, [*first, *last] (empty: *first > *last). A row that matches costs one
-// comparison and no write. Exact: the copy is the page's content, not a digest of it.
-static void ryx_border_changes(uint8_t* sent, const ryx_image_t* image, uint32_t* first,
-                               uint32_t* last)
+// Brings `sent` up to the image's pixels and returns the rows of the rectangle to send again,
+// [*first, *last], or false when none differ. An image that did not change costs one comparison
+// of its whole buffer, which runs at the memory's speed; one that did is searched for its first
+// and last changed rows, and the rows between are sent whole. Exact: the copy is what the page
+// holds, not a digest of it.
+static bool ryx_changed_rows(uint8_t* sent, const ryx_image_t* image, uint32_t* first,
+                             uint32_t* last)
 {
     const uint32_t height = image->height;
     const size_t row = static_cast<size_t>(image->width) * 4;
-    const size_t stride = row + 8;
-    *first = height + 2;
-    *last = 0;
-    for (uint32_t y = 0; y < height; y++) {
-        const uint8_t* src = image->pixels + y * row;
-        uint8_t* out = sent + (y + 1) * stride;
-        if (std::memcmp(out + 4, src, row) == 0)
-            continue;
-        std::memcpy(out, src, 4);
-        std::memcpy(out + 4, src, row);
-        std::memcpy(out + 4 + row, src + row - 4, 4);
-        *first = std::min(*first, y + 1);
-        *last = y + 1;
-    }
-    if (*first > *last)
-        return;
-    // The border rows repeat the first and last rows.
-    if (*first == 1) {
-        std::memcpy(sent, sent + stride, stride);
-        *first = 0;
-    }
-    if (*last == height) {
-        std::memcpy(sent + (height + 1) * stride, sent + height * stride, stride);
-        *last = height + 1;
-    }
+    const uint8_t* pixels = image->pixels;
+    if (std::memcmp(sent, pixels, row * height) == 0)
+        return false;
+    uint32_t top = 0;
+    while (std::memcmp(sent + top * row, pixels + top * row, row) == 0)
+        top++;
+    uint32_t bottom = height - 1;
+    while (std::memcmp(sent + bottom * row, pixels + bottom * row, row) == 0)
+        bottom--;
+    std::memcpy(sent + top * row, pixels + top * row, (bottom - top + 1) * row);
+    // The border rows repeat the edge rows: rectangle row y + 1 holds image row y.
+    *first = top == 0 ? 0 : top + 1;
+    *last = bottom == height - 1 ? height + 1 : bottom + 1;
+    return true;
 }
 
 void ryx_atlas_upload(ryx_context_t* ctx, const ryx_image_t* image)
 {
-    // Pixels are written directly and no write can be seen, so the page's copy of each image is
-    // kept and compared with: what the page holds is what the pixels held when this scene began,
-    // and rows that match are not sent. Without memory for the copy, everything is sent.
+    // Pixels are written directly and no write can be seen, so a copy of what each image's
+    // rectangle was sent from is kept and compared with: what the page holds is what the pixels
+    // held when this scene began, and rows that match are not sent. Without memory for the copy,
+    // everything is sent.
     ryx_image_context_t* image_ctx = ryx_img_ctx(image);
     const uint32_t width = image->width;
     const uint32_t height = image->height;
-    const size_t stride = (static_cast<size_t>(width) + 2) * 4;
+    const size_t size = static_cast<size_t>(width) * height * 4;
     uint32_t first = 0;
     uint32_t last = height + 1;
-    uint8_t* rows = image_ctx->sent;
-    if (rows) {
-        ryx_border_changes(rows, image, &first, &last);
-        if (first > last)
+    if (image_ctx->sent) {
+        if (!ryx_changed_rows(image_ctx->sent, image, &first, &last))
             return;
-    } else {
-        image_ctx->sent = static_cast<uint8_t*>(std::malloc(stride * (height + 2)));
-        rows = image_ctx->sent ? image_ctx->sent : ctx->atlas.staging;
-        ryx_border_image(rows, image);
+    } else if ((image_ctx->sent = static_cast<uint8_t*>(std::malloc(size)))) {
+        std::memcpy(image_ctx->sent, image->pixels, size);
     }
+    ryx_border_rows(ctx->atlas.staging, image, first, last);
     glBindTexture(GL_TEXTURE_2D, image_ctx->texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, image_ctx->atlas_x - 1,
                     image_ctx->atlas_y - 1 + static_cast<GLint>(first),
                     static_cast<GLsizei>(width + 2), static_cast<GLsizei>(last - first + 1),
-                    GL_RGBA, GL_UNSIGNED_BYTE, rows + first * stride);
+                    GL_RGBA, GL_UNSIGNED_BYTE, ctx->atlas.staging);
 }
 
 void ryx_atlas_free(ryx_context_t* ctx)
