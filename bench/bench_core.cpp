@@ -136,7 +136,7 @@ void draw_instance_sheet_quad(benchmark::State& state)
         static_cast<ryx_image_context_t*>(std::calloc(1, sizeof(ryx_image_context_t)));
     image_ctx->texture = 1;
     ryx_instance_t instance = {100, 200, 7, true};
-    ryx_sprite_t sprite = {64, 32, 32, 32, 1, 1, 0, 0, 1, 0, RYX_SPRITE_SOURCE};
+    ryx_sprite_t sprite = {64, 32, 32, 32, 1, 1, 0, 0, 1, 0, RYX_SPRITE_SOURCE, {}};
     image_ctx->sprites = &sprite;
     image_ctx->sprite_count = 1;
     ryx_image_t image = {256, 256, nullptr, &instance, 1, true, image_ctx};
