@@ -121,7 +121,7 @@ bench:
 # new inputs go to fuzz/corpus-work (not committed), crash inputs to fuzz/<target>/regressions,
 # which `make test` replays from then on: commit them with the fix.
 FUZZ_TIME ?= 300
-FUZZ_TARGETS := xpmq7 png record font wav ogg
+FUZZ_TARGETS ?= xpmq7 png record font wav ogg
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-fno-omit-frame-pointer -g
 
