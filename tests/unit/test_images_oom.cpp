@@ -82,6 +82,7 @@ TEST_F(OutOfMemory, NewImageFreesWhatItMadeAndMakesNoTexture)
 // image is gone.
 TEST_F(OutOfMemory, ImageListNodesAreReusedAndGoWithTheLastImage)
 {
+    ryx_test_fail_nth armed(0);     // remembers every block, so that one left behind shows
     std::vector<ryx_image_t*> live; // oldest first
     for (int n = 0; n < 200; n++)
         live.push_back(ryx_new_image(ryx, 2, 2));
