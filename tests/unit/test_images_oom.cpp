@@ -82,8 +82,13 @@ TEST_F(OutOfMemory, NewImageFreesWhatItMadeAndMakesNoTexture)
 // image is gone.
 TEST_F(OutOfMemory, ImageListNodesAreReusedAndGoWithTheLastImage)
 {
-    ryx_test_fail_nth armed(0);     // remembers every block, so that one left behind shows
     std::vector<ryx_image_t*> live; // oldest first
+    std::vector<ryx_image_t*> listed;
+    live.reserve(350);
+    listed.reserve(350);
+    // From here on every block is remembered, so that one left behind shows. The vectors grow no
+    // more: where the C++ runtime is linked statically (Windows), their blocks would count.
+    ryx_test_fail_nth armed(0);
     for (int n = 0; n < 200; n++)
         live.push_back(ryx_new_image(ryx, 2, 2));
     for (size_t i = live.size(); i-- > 0;) {
@@ -96,7 +101,6 @@ TEST_F(OutOfMemory, ImageListNodesAreReusedAndGoWithTheLastImage)
         live.push_back(ryx_new_image(ryx, 2, 2));
     ASSERT_EQ(std::count(live.begin(), live.end(), nullptr), 0);
 
-    std::vector<ryx_image_t*> listed;
     const ryx_list_t* prev = nullptr;
     for (const ryx_list_t* node = ctx()->scene.image_list; node; node = node->next) {
         EXPECT_EQ(node->prev, prev);
